@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs everything kelpa needs to build, run and test on Debian 12.
+# Safe to run again: apt and npm skip what is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(
+  # native build
+  build-essential cmake ninja-build pkg-config git file dpkg-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev libsimdjson-dev
+  libfontconfig-dev libx11-dev libglib2.0-dev libgtest-dev libgmock-dev
+  # web content sandbox
+  bubblewrap xdg-dbus-proxy
+  # desktop integration checks and packaging
+  desktop-file-utils xdg-utils
+  # headless desktop for end-to-end tests and screenshots
+  xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
+  imagemagick util-linux procps
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${APT_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Page dependencies, exactly as locked.
+if [ -f ui/package-lock.json ]; then
+  (cd ui && npm ci --no-audit --no-fund --loglevel=error)
+else
+  (cd ui && npm install --no-audit --no-fund --loglevel=error)
+fi

@@ -1,0 +1,43 @@
+#pragma once
+// Every storage command of the notebook. Each one recomputes what it needs
+// from the disk; nothing is kept between calls.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "notes/records.hpp"
+#include "notes/result.hpp"
+
+namespace kelpa {
+
+// Daily notes.
+Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::string& date_key);
+
+// Library listing.
+Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_path);
+Result<std::vector<FolderSummary>> list_library_folders(const std::string& folder_path);
+Result<NoteDocument> open_library_note(const std::string& folder_path, const std::string& note_id);
+
+// Library changes.
+Result<NoteDocument> create_library_note(const std::string& folder_path, const std::string& title,
+                                         const std::optional<std::string>& directory);
+Result<std::string> create_library_folder(const std::string& folder_path, const std::string& directory);
+Result<NoteDocument> rename_library_note(const std::string& folder_path, const std::string& note_id,
+                                         const std::string& title);
+Status delete_library_folder(const std::string& folder_path, const std::string& directory);
+Status delete_note(const std::string& file_path);
+
+// Saving.
+Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content);
+
+// Pasted images.
+Result<PastedImage> save_pasted_image(const std::string& note_file_path, const std::vector<std::uint8_t>& bytes,
+                                      const std::optional<std::string>& mime_type);
+
+// Handing a note to the desktop.
+Status reveal_note_in_finder(const std::string& file_path);
+Status open_note_in_default_app(const std::string& file_path);
+
+}  // namespace kelpa

@@ -1,0 +1,51 @@
+#pragma once
+// The records the storage commands answer. The command layer writes them as
+// JSON objects with exactly these keys, in this order.
+
+#include <cstdint>
+#include <string>
+
+namespace kelpa {
+
+// Milliseconds since the Unix epoch; 0 when unknown.
+using Millis = std::uint64_t;
+
+struct NoteSummary {
+  std::string id;
+  std::string title;
+  std::string filePath;
+  std::string relativePath;
+  std::string directory;
+  Millis updatedAtMs = 0;
+};
+
+struct FolderSummary {
+  std::string id;
+  std::string name;
+  std::string relativePath;
+  std::string directory;
+  Millis updatedAtMs = 0;
+};
+
+struct NoteDocument {
+  std::string id;
+  std::string title;
+  std::string filePath;
+  std::string relativePath;
+  std::string directory;
+  std::string kind;  // "library" or "daily"
+  std::string content;
+  Millis updatedAtMs = 0;
+};
+
+struct SaveNoteResult {
+  bool persisted = false;
+  Millis updatedAtMs = 0;
+};
+
+struct PastedImage {
+  std::string filePath;
+  std::string markdownPath;
+};
+
+}  // namespace kelpa
