@@ -1,0 +1,56 @@
+#pragma once
+// The rules every storage command shares: the notebook layout, path checks,
+// ids and titles, and the small file helpers.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "notes/records.hpp"
+#include "notes/result.hpp"
+
+namespace kelpa {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view kDailyFolder = "daily";
+inline constexpr std::string_view kNotesFolder = "notes";
+
+// The canonical absolute notebook root, created with its parents if missing.
+Result<fs::path> normalize_notebook_root(const std::string& folder_path);
+
+// The folder and all missing parents exist afterwards.
+Status ensure_dir(const fs::path& folder);
+
+// Milliseconds since the epoch of the last modification (links followed);
+// 0 when it can't be read. Never fails.
+Millis updated_at_ms(const fs::path& path);
+
+// The whole file as UTF-8 text.
+Result<std::string> load_text(const fs::path& path);
+
+// The display title of a note file ("my-note.md" -> "My Note").
+std::string title_from_path(const fs::path& path);
+
+// Plain name components joined with "/" ("/a/./b/c.md" -> "a/b/c.md").
+std::string normalize_path_string(const fs::path& path);
+
+// "<folder>/<stem>.assets" beside the note (not created).
+Result<fs::path> note_assets_directory(const fs::path& note_path);
+
+Result<std::string> library_note_id(const fs::path& notes_folder, const fs::path& note_path);
+Result<std::string> library_relative_path(const fs::path& notes_folder, const fs::path& note_path);
+Result<std::string> library_folder_id(const fs::path& notes_folder, const fs::path& folder_path);
+
+// Folder and note texts that arrive from the page, checked so they never
+// leave the notes folder.
+Result<fs::path> normalize_library_directory_relative_path(const std::string& text);
+Result<fs::path> normalize_library_note_relative_path(const std::string& text);
+
+// True when the file name's extension is exactly "md".
+bool has_md_extension(const fs::path& path);
+
+// The path as UTF-8 text, invalid sequences replaced by U+FFFD.
+std::string path_text(const fs::path& path);
+
+}  // namespace kelpa
