@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lib/command_table.hpp"
+#include "lib/desktop_shell.hpp"
 #include "lib/fake_hot_keys.hpp"
+#include "lib/fake_platform.hpp"
+#include "lib/panel.hpp"
 
 namespace kelpa {
 namespace {
@@ -174,6 +178,34 @@ TEST_F(GlobalShortcutTest, ReplacedCombinationNoLongerToggles) {
   EXPECT_FALSE(hot_keys.press(accel("Ctrl+K")));
   EXPECT_TRUE(hot_keys.press(accel("Ctrl+L")));
   EXPECT_EQ(toggles, 1);
+}
+
+// The desktop app's wiring over the fake platform: the command registers the
+// combination and each press toggles the panel.
+TEST(GlobalShortcutCommand, RegistersThroughTheCommandAndTogglesThePanel) {
+  FakePlatform platform;
+  Panel panel{platform};
+  FakeHotKeys hot_keys;
+  GlobalShortcut shortcut{hot_keys, [&] { panel.toggle(); }};
+  DesktopShell services{panel};
+  services.set_shortcut_sync([&](const std::string& text) { return shortcut.sync(text); });
+  CommandDispatcher dispatcher{services};
+
+  const Reply reply = dispatcher.dispatch_json("sync_global_shortcut", R"({"shortcut":"  CmdOrControl+Shift+M  "})");
+  ASSERT_TRUE(reply.ok) << reply.body;
+  EXPECT_EQ(reply.body, R"("Active: CmdOrControl+Shift+M")");
+
+  const Accelerator combination = accel("Ctrl+Shift+M");
+  ASSERT_TRUE(hot_keys.press(combination));
+  EXPECT_TRUE(platform.window.visible);
+  ASSERT_TRUE(hot_keys.release(combination));
+  EXPECT_TRUE(platform.window.visible);
+  ASSERT_TRUE(hot_keys.press(combination));
+  EXPECT_FALSE(platform.window.visible);
+
+  // A press while the panel window is missing is ignored.
+  platform.has_window = false;
+  EXPECT_TRUE(hot_keys.press(combination));
 }
 
 }  // namespace
