@@ -22,7 +22,6 @@ Result<NoteDocument> rename_library_note(const std::string&, const std::string&,
 }
 Status delete_library_folder(const std::string&, const std::string&) { return not_available("delete_library_folder"); }
 Status delete_note(const std::string&) { return not_available("delete_note"); }
-Result<SaveNoteResult> save_note(const std::string&, const std::string&) { return not_available("save_note"); }
 Result<PastedImage> save_pasted_image(const std::string&, const std::vector<std::uint8_t>&, const std::optional<std::string>&) {
   return not_available("save_pasted_image");
 }
