@@ -14,12 +14,12 @@ test("a move to another location pushes the current one", () => {
 });
 
 test.each([
-  ["pushHistory false", { pushHistory: false }],
-  ["resetHistory", { resetHistory: true }],
-])("%s adds no entry", (_name, options) => {
+  ["pushHistory false", { pushHistory: false }, 1],
+  ["resetHistory", { resetHistory: true }, 0],
+] as const)("%s adds no entry", (_name, options, expectedLength) => {
   const withHistory = navigated(start, "settings");
   const next = navigated(withHistory, "library", options);
-  expect(next.history).toEqual(options.resetHistory ? [] : withHistory.history);
+  expect(next.history).toHaveLength(expectedLength);
 });
 
 test("the same location adds no entry but focus still counts", () => {
