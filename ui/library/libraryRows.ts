@@ -1,0 +1,68 @@
+import type { FolderSummary, NoteSummary } from "./libraryRecords";
+import { type LibraryTreeNode, sortedChildFolders, sortedNotes } from "./libraryTree";
+
+export interface FolderRow {
+  kind: "folder";
+  key: string;
+  folder: FolderSummary;
+  depth: number;
+  isOpen: boolean;
+  // Direct subfolders plus direct notes, as the tree shows them.
+  childCount: number;
+  // Index just past this folder's last drawn descendant row.
+  subtreeEnd: number;
+}
+
+export interface NoteRow {
+  kind: "note";
+  key: string;
+  note: NoteSummary;
+  depth: number;
+}
+
+export type LibraryRow = FolderRow | NoteRow;
+
+// The drawn rows in display order: at every level subfolders first, then
+// notes, each sorted by name; the children of a closed folder are left out.
+export function flattenLibraryTree(
+  root: LibraryTreeNode,
+  collapsedFolderIds: ReadonlySet<string>,
+): LibraryRow[] {
+  const rows: LibraryRow[] = [];
+  const visit = (node: LibraryTreeNode, depth: number) => {
+    for (const child of sortedChildFolders(node)) {
+      const folder = child.folder!;
+      const isOpen = !collapsedFolderIds.has(folder.id);
+      const row: FolderRow = {
+        kind: "folder",
+        key: `folder:${folder.id}`,
+        folder,
+        depth,
+        isOpen,
+        childCount: child.folders.size + child.notes.length,
+        subtreeEnd: 0,
+      };
+      rows.push(row);
+      if (isOpen) visit(child, depth + 1);
+      row.subtreeEnd = rows.length;
+    }
+    for (const note of sortedNotes(node)) {
+      rows.push({ kind: "note", key: `note:${note.id}`, note, depth });
+    }
+  };
+  visit(root, 0);
+  return rows;
+}
+
+// Every folder id the tree holds, made-up folders included.
+export function folderIdsOf(root: LibraryTreeNode): Set<string> {
+  const ids = new Set<string>();
+  const visit = (node: LibraryTreeNode) => {
+    for (const child of node.folders.values()) {
+      ids.add(child.folder!.id);
+      visit(child);
+    }
+  };
+  visit(root);
+  return ids;
+}
