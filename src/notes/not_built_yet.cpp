@@ -26,7 +26,5 @@ Result<SaveNoteResult> save_note(const std::string&, const std::string&) { retur
 Result<PastedImage> save_pasted_image(const std::string&, const std::vector<std::uint8_t>&, const std::optional<std::string>&) {
   return not_available("save_pasted_image");
 }
-Status reveal_note_in_finder(const std::string&) { return not_available("reveal_note_in_finder"); }
-Status open_note_in_default_app(const std::string&) { return not_available("open_note_in_default_app"); }
 
 }  // namespace kelpa
