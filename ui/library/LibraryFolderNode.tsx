@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from "react";
-import type { FolderSummary } from "./libraryRecords";
+import type { FolderSummary } from "../app/types";
 import { ChevronIcon, FolderIcon, PlusIcon, TrashIcon } from "./icons";
 
 interface LibraryFolderNodeProps {

@@ -1,5 +1,5 @@
 import type { CSSProperties } from "react";
-import type { NoteSummary } from "./libraryRecords";
+import type { NoteSummary } from "../app/types";
 import { NoteIcon, TrashIcon } from "./icons";
 import { formatRelativeTime } from "./relativeTime";
 

@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
-import type { FolderSummary, NoteSummary } from "./libraryRecords";
+import type { FolderSummary, NoteSummary } from "../app/types";
 import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "./icons";
 import { libraryHeaderCount } from "./libraryCounts";
 import { buildSearchIndex, filterLibrary, libraryQuery } from "./libraryQuery";

@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "./libraryRecords";
+import type { FolderSummary, NoteSummary } from "../app/types";
 
 // Records as the native listing would return them, built from a path alone.
 export function noteAt(relativeId: string, updatedAtMs = 1_000, title?: string): NoteSummary {

@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "./libraryRecords";
+import type { FolderSummary, NoteSummary } from "../app/types";
 
 // The query a search text stands for: spaces around it never narrow anything.
 export function libraryQuery(searchText: string): string {

@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "./libraryRecords";
+import type { FolderSummary, NoteSummary } from "../app/types";
 
 export interface LibraryTreeNode {
   // Null only for the root.
