@@ -2,9 +2,8 @@ import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import type { FolderSummary, NoteSummary } from "../app/types";
 import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "./icons";
 import { libraryHeaderCount } from "./libraryCounts";
-import { buildSearchIndex, filterLibrary, libraryQuery } from "./libraryQuery";
-import { flattenLibraryTree, folderIdsOf } from "./libraryRows";
-import { buildLibraryTree, compareNames } from "./libraryTree";
+import { buildLibraryIndex, drawnFolderIds, selectLibrary, selectedRows } from "./libraryIndex";
+import { libraryQuery } from "./libraryQuery";
 import { LibraryFolderNode } from "./LibraryFolderNode";
 import { LibraryNoteRow } from "./LibraryNoteRow";
 import { WINDOWING_THRESHOLD, planTree, rowOffsets, rowsInView, type TreeItem } from "./treeWindow";
@@ -32,36 +31,25 @@ export function LibraryView(props: LibraryViewProps) {
   const [collapsedFolderIds, setCollapsedFolderIds] = useState<ReadonlySet<string>>(() => new Set());
   const searchInputRef = useRef<HTMLInputElement>(null);
 
-  // Sorting by title once per list makes each level's sort below a pass over
-  // rows that are already in order.
-  const notesByTitle = useMemo(
-    () => [...libraryNotes].sort((a, b) => compareNames(a.title, b.title)),
-    [libraryNotes],
-  );
-  const searchIndex = useMemo(
-    () => buildSearchIndex(notesByTitle, libraryFolders),
-    [notesByTitle, libraryFolders],
-  );
+  const index = useMemo(() => buildLibraryIndex(libraryNotes, libraryFolders), [libraryNotes, libraryFolders]);
   const query = libraryQuery(searchText);
   const isFiltering = query !== "";
-  const kept = useMemo(
-    () => filterLibrary(notesByTitle, libraryFolders, query, searchIndex),
-    [notesByTitle, libraryFolders, query, searchIndex],
-  );
-  const tree = useMemo(() => buildLibraryTree(kept.notes, kept.folders), [kept]);
+  const selection = useMemo(() => selectLibrary(index, query), [index, query]);
 
   // A folder that leaves the tree (filtered out, deleted) forgets that it was
   // closed: when it is drawn again it starts open.
-  const drawnFolderIds = useMemo(() => folderIdsOf(tree), [tree]);
   const liveCollapsed = useMemo(() => {
-    const live = [...collapsedFolderIds].filter((id) => drawnFolderIds.has(id));
+    if (collapsedFolderIds.size === 0) return collapsedFolderIds;
+    const drawn = drawnFolderIds(index, selection);
+    const live = [...collapsedFolderIds].filter((id) => drawn.has(id));
     return live.length === collapsedFolderIds.size ? collapsedFolderIds : new Set(live);
-  }, [collapsedFolderIds, drawnFolderIds]);
+  }, [collapsedFolderIds, index, selection]);
   if (liveCollapsed !== collapsedFolderIds) setCollapsedFolderIds(liveCollapsed);
 
-  const rows = useMemo(() => flattenLibraryTree(tree, liveCollapsed), [tree, liveCollapsed]);
+  const rows = useMemo(() => selectedRows(index, selection, liveCollapsed), [index, selection, liveCollapsed]);
+  const keptCount = selection.keptNoteCount + selection.keptFolderCount;
   const isEmptyLibrary = libraryNotes.length === 0 && libraryFolders.length === 0;
-  const hasMatches = kept.notes.length + kept.folders.length > 0;
+  const hasMatches = keptCount > 0;
 
   const mayWindow = rows.length > WINDOWING_THRESHOLD;
   const { sectionRef, treeRef, viewport, metrics } = useTreeViewport(mayWindow, rows);
@@ -136,7 +124,7 @@ export function LibraryView(props: LibraryViewProps) {
               isFiltering,
               noteCount: libraryNotes.length,
               folderCount: libraryFolders.length,
-              keptCount: kept.notes.length + kept.folders.length,
+              keptCount,
             })}
           </span>
         </div>

@@ -22,8 +22,10 @@ export interface NoteRow {
 
 export type LibraryRow = FolderRow | NoteRow;
 
-// The drawn rows in display order: at every level subfolders first, then
-// notes, each sorted by name; the children of a closed folder are left out.
+// The drawn rows in display order, read straight off a built tree: at every
+// level subfolders first, then notes, each sorted by name; the children of a
+// closed folder are left out. The view reaches the same rows through the
+// library index, which avoids rebuilding the tree per keystroke.
 export function flattenLibraryTree(
   root: LibraryTreeNode,
   collapsedFolderIds: ReadonlySet<string>,
@@ -54,15 +56,3 @@ export function flattenLibraryTree(
   return rows;
 }
 
-// Every folder id the tree holds, made-up folders included.
-export function folderIdsOf(root: LibraryTreeNode): Set<string> {
-  const ids = new Set<string>();
-  const visit = (node: LibraryTreeNode) => {
-    for (const child of node.folders.values()) {
-      ids.add(child.folder!.id);
-      visit(child);
-    }
-  };
-  visit(root);
-  return ids;
-}
