@@ -64,21 +64,24 @@ TEST(NoteFileName, ExtensionMustBeExactlyLowerCaseMd) {
 TEST(LibraryScan, TextsAgreeWithThePathRules) {
   TempDir temp;
   const fs::path notes = temp / "notes";
-  for (const char* file : {"plan.md", "a/b/release-1.2.md", "x/.draft.md", "x/\xFF/inner.md", "x/..md",
-                           "x/...md", "caf\xC3\xA9/\xE6\x97\xA5.md", "x/\xFE.md", "a/b/c/d/deep.md"}) {
-    write_file(notes / file, "");
-  }
+  const char* files[] = {"plan.md",         "a/b/release-1.2.md", "x/.draft.md",
+                         "x/\xFF/inner.md", "x/..md",             "x/...md",
+                         "caf\xC3\xA9/\xE6\x97\xA5.md", "x/\xFE.md", "a/b/c/d/deep.md"};
+  for (const char* file : files) write_file(notes / file, "");
   std::vector<NoteSummary> listed;
   ASSERT_TRUE(collect_library_notes(notes, notes, listed).ok());
-  ASSERT_EQ(listed.size(), 9u);
-  for (const NoteSummary& note : listed) {
-    const fs::path file = fs::path(note.filePath);
-    SCOPED_TRACE(note.filePath);
-    EXPECT_EQ(note.id, library_note_id(notes, file).value());
-    EXPECT_EQ(note.relativePath, library_relative_path(notes, file).value());
-    EXPECT_EQ(note.title, title_from_path(file));
-    EXPECT_EQ(note.directory, normalize_path_string(file.parent_path().lexically_relative(notes)));
-    EXPECT_EQ(note.updatedAtMs, updated_at_ms(file));
+  ASSERT_EQ(listed.size(), std::size(files));
+  for (const char* name : files) {
+    const fs::path file = notes / name;
+    SCOPED_TRACE(name);
+    const auto note = std::find_if(listed.begin(), listed.end(),
+                                   [&](const NoteSummary& n) { return n.filePath == path_text(file); });
+    ASSERT_NE(note, listed.end());
+    EXPECT_EQ(note->id, library_note_id(notes, file).value());
+    EXPECT_EQ(note->relativePath, library_relative_path(notes, file).value());
+    EXPECT_EQ(note->title, title_from_path(file));
+    EXPECT_EQ(note->directory, normalize_path_string(file.parent_path().lexically_relative(notes)));
+    EXPECT_EQ(note->updatedAtMs, updated_at_ms(file));
   }
 }
 
