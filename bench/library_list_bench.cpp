@@ -3,6 +3,7 @@
 // nested up to four deep. Prints each figure as a ratio to its baseline;
 // the target is at most 1.0.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "notes/notebook.hpp"
 
 extern char** environ;
@@ -47,18 +49,33 @@ std::vector<fs::path> make_library(const fs::path& notes) {
   return folders;
 }
 
-double milliseconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+double cpu_ms(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const long micros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L + usage.ru_utime.tv_usec +
+                      usage.ru_stime.tv_usec;
+  return static_cast<double>(micros) / 1e3;
 }
 
-double median_ms(const std::function<void()>& work) {
+// Median wall time, and median processor time (ours, or the child processes'
+// for a baseline run through the shell), which varies less on a shared
+// machine.
+struct Timing {
+  double wall_ms;
+  double cpu_ms;
+};
+
+Timing measure(const std::function<void()>& work, int who) {
   work();  // warm the caches once
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) times.push_back(milliseconds(work));
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::vector<double> walls, cpus;
+  for (int i = 0; i < kRuns; ++i) {
+    const double cpu_before = cpu_ms(who);
+    const double start = kelpa::bench::now_ms();
+    work();
+    walls.push_back(kelpa::bench::now_ms() - start);
+    cpus.push_back(cpu_ms(who) - cpu_before);
+  }
+  return Timing{kelpa::bench::median(walls), kelpa::bench::median(cpus)};
 }
 
 // The shell script gets the folder as "$1", so no path is ever quoted into it.
@@ -76,9 +93,9 @@ void run_shell(const std::string& script, const fs::path& folder) {
   waitpid(pid, &status, 0);
 }
 
-void report(const char* name, double ms, const char* baseline_name, double baseline_ms) {
-  std::printf("%-22s %8.1f ms   %-34s %8.1f ms   ratio %.2f (target <= 1.0)\n", name, ms, baseline_name,
-              baseline_ms, ms / baseline_ms);
+void report(const std::string& name, Timing ours, Timing baseline) {
+  kelpa::bench::report(name.c_str(), ours.wall_ms, baseline.wall_ms, "ms", 1.0);
+  kelpa::bench::report((name + " (processor time)").c_str(), ours.cpu_ms, baseline.cpu_ms, "ms", 1.0);
 }
 
 }  // namespace
@@ -89,23 +106,23 @@ int main() {
   make_library(notes);
 
   std::size_t listed_notes = 0, listed_folders = 0;
-  const double notes_ms = median_ms([&] {
+  const Timing notes_time = measure([&] {
     auto listed = kelpa::list_library_notes(root.string());
     if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
     listed_notes = listed->size();
-  });
-  const double find_notes_ms =
-      median_ms([&] { run_shell("find \"$1\" -name '*.md' -printf '%T@ %P\\n' | sort > /dev/null", notes); });
-  const double folders_ms = median_ms([&] {
+  }, RUSAGE_SELF);
+  const Timing find_notes_time = measure(
+      [&] { run_shell("find \"$1\" -name '*.md' -printf '%T@ %P\\n' | sort > /dev/null", notes); }, RUSAGE_CHILDREN);
+  const Timing folders_time = measure([&] {
     auto listed = kelpa::list_library_folders(root.string());
     if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
     listed_folders = listed->size();
-  });
-  const double find_folders_ms = median_ms([&] { run_shell("find \"$1\" -type d > /dev/null", notes); });
+  }, RUSAGE_SELF);
+  const Timing find_folders_time = measure([&] { run_shell("find \"$1\" -type d > /dev/null", notes); }, RUSAGE_CHILDREN);
 
   std::printf("library of %zu notes in %zu folders, median of %d runs\n", listed_notes, listed_folders, kRuns);
-  report("list_library_notes", notes_ms, "find -name '*.md' -printf | sort", find_notes_ms);
-  report("list_library_folders", folders_ms, "find -type d", find_folders_ms);
+  report("list_library_notes vs find -name '*.md' -printf | sort", notes_time, find_notes_time);
+  report("list_library_folders vs find -type d", folders_time, find_folders_time);
 
   std::error_code ignored;
   fs::remove_all(root, ignored);
