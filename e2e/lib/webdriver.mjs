@@ -27,10 +27,13 @@ export class WebDriverError extends Error {
 }
 
 // Starts WebKitWebDriver with `env` (DISPLAY, HOME, ... are inherited by the
-// program it launches).
-export async function startDriver(env) {
+// program it launches). `prefix` runs it through another command, for
+// instance setpriv to run it and the app as another user; that command must
+// exec the driver, so that `pid` is the driver's own.
+export async function startDriver(env, { prefix = [] } = {}) {
   const port = await freePort();
-  const child = spawn(DRIVER, [`--port=${port}`, "--host=127.0.0.1"], {
+  const [command, ...args] = [...prefix, DRIVER, `--port=${port}`, "--host=127.0.0.1"];
+  const child = spawn(command, args, {
     env,
     stdio: ["ignore", "ignore", "pipe"],
   });
@@ -49,6 +52,7 @@ export async function startDriver(env) {
   }
   return {
     base,
+    pid: child.pid,
     log: () => log,
     async stop() {
       if (child.exitCode !== null) return;
