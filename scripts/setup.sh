@@ -16,6 +16,8 @@ APT_PACKAGES=(
   # headless desktop for end-to-end tests and screenshots
   xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
   imagemagick util-linux procps
+  # page screenshots before the desktop shell is built (scripts/screenshots.sh)
+  chromium
 )
 
 SUDO=""

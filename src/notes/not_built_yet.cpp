@@ -9,7 +9,6 @@ Error not_available(const char* name) {
 }
 }  // namespace
 
-Result<NoteDocument> open_daily_note(const std::string&, const std::string&) { return not_available("open_daily_note"); }
 Result<std::vector<NoteSummary>> list_library_notes(const std::string&) { return not_available("list_library_notes"); }
 Result<std::vector<FolderSummary>> list_library_folders(const std::string&) { return not_available("list_library_folders"); }
 Result<NoteDocument> open_library_note(const std::string&, const std::string&) { return not_available("open_library_note"); }
@@ -22,9 +21,5 @@ Result<NoteDocument> rename_library_note(const std::string&, const std::string&,
 }
 Status delete_library_folder(const std::string&, const std::string&) { return not_available("delete_library_folder"); }
 Status delete_note(const std::string&) { return not_available("delete_note"); }
-Result<SaveNoteResult> save_note(const std::string&, const std::string&) { return not_available("save_note"); }
-Result<PastedImage> save_pasted_image(const std::string&, const std::vector<std::uint8_t>&, const std::optional<std::string>&) {
-  return not_available("save_pasted_image");
-}
 
 }  // namespace kelpa
