@@ -15,6 +15,7 @@
 #include "lib/desktop_shell.hpp"
 #include "lib/gtk/app_options.hpp"
 #include "lib/gtk/gtk_platform.hpp"
+#include "lib/gtk/page_view.hpp"
 #include "lib/gtk/panel_window.hpp"
 #include "lib/gtk/tray_icon.hpp"
 #include "lib/panel.hpp"
@@ -27,10 +28,19 @@ namespace {
 // The D-Bus name that makes kelpa one process per session.
 constexpr const char* kApplicationId = "dev.kelpa.Kelpa";
 
-// Stands in for the page's event channel until the page is attached.
-class NoPage final : public PageEventSink {
+// Events to the page go through its web view, which holds them until the
+// page listens.
+class PageEvents final : public PageEventSink {
  public:
-  Status emit(std::string_view, std::string_view) override { return ok_status(); }
+  void attach(PageView* view) { view_ = view; }
+  Status emit(std::string_view event, std::string_view payload_json) override {
+    if (view_ == nullptr) return fail("kelpa's page is not loaded.");
+    view_->emit(event, payload_json);
+    return ok_status();
+  }
+
+ private:
+  PageView* view_ = nullptr;
 };
 
 // Everything the running app owns. Members are declared in the order they are
@@ -44,21 +54,16 @@ struct DesktopApp {
   bool activated_once = false;
   std::vector<guint> signal_sources;
 
-  NoPage no_page;
+  PageEvents page_events;
   std::unique_ptr<GtkPlatform> platform;
   std::unique_ptr<Panel> panel;
   std::unique_ptr<ShellEventHandler> events;
   std::unique_ptr<DesktopShell> services;
   std::unique_ptr<CommandDispatcher> dispatcher;
+  std::unique_ptr<PageView> page;
   std::unique_ptr<PanelWindow> window;
   std::unique_ptr<TrayIcon> tray;
 };
-
-GtkWidget* create_page_content(DesktopApp&) {
-  GtkWidget* placeholder = gtk_label_new("kelpa");
-  gtk_widget_set_size_request(placeholder, kPanelWidth, kPanelHeight);
-  return placeholder;
-}
 
 void quit_activated(GSimpleAction*, GVariant*, gpointer data) {
   static_cast<DesktopApp*>(data)->platform->quit(0);
@@ -80,7 +85,7 @@ Status install_app_menu(DesktopApp& app) {
 // Builds the shell in start-up order; the first failure ends start-up.
 Status start(DesktopApp& app) {
   // The process-wide records: PanelAutoHide lives in the panel.
-  app.platform = std::make_unique<GtkPlatform>(app.application, app.no_page);
+  app.platform = std::make_unique<GtkPlatform>(app.application, app.page_events);
   app.panel = std::make_unique<Panel>(*app.platform);
   app.events = std::make_unique<ShellEventHandler>(*app.platform, *app.panel);
 
@@ -88,8 +93,12 @@ Status start(DesktopApp& app) {
   app.services = std::make_unique<DesktopShell>(*app.panel);
   app.dispatcher = std::make_unique<CommandDispatcher>(*app.services);
 
-  // The window "main", hidden, with the page in it.
-  app.window = std::make_unique<PanelWindow>(app.application, create_page_content(app), *app.events);
+  // The window "main", hidden, with the page loading in it.
+  PageViewOptions page_options;
+  page_options.automation = app.options.automation;
+  app.page = std::make_unique<PageView>(*app.dispatcher, std::move(page_options));
+  app.page_events.attach(app.page.get());
+  app.window = std::make_unique<PanelWindow>(app.application, app.page->widget(), *app.events);
   app.platform->set_main_window(app.window.get());
 
   // The setup step. Staying out of the taskbar and pager is how a tray app
@@ -140,7 +149,9 @@ void on_shutdown(GApplication*, gpointer data) {
   for (guint source : app.signal_sources) g_source_remove(source);
   app.signal_sources.clear();
   app.tray.reset();
+  app.page_events.attach(nullptr);
   app.window.reset();
+  app.page.reset();
 }
 
 }  // namespace
