@@ -40,7 +40,7 @@ describe("first run", () => {
       async () => {
         await journey.waitForText(".onboarding-state .empty-kicker", "Welcome to kelpa");
         assert.equal(await journey.js("return document.querySelector('.tiptap-content') === null;"), true);
-        assert.equal(await journey.js(`return document.querySelector('[aria-label="Notes"]').disabled;`), true);
+        assert.equal(await journey.js(`return document.querySelector('button[aria-label="Notes"]').disabled;`), true);
         assert.deepEqual(journey.list("."), []);
       },
     ),

@@ -8,7 +8,7 @@
 // stay with the test runner; the X server runs without an authority file,
 // so it takes local clients of any user.
 import { execFile, execFileSync, spawn } from "node:child_process";
-import { chmodSync, chownSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -175,12 +175,16 @@ export class Journey {
     });
   }
 
-  // Ends the app the way the driver does, and waits for it to be gone.
+  // Quits the app as the desktop would at log-out (SIGTERM, which kelpa
+  // handles like its Quit command), then ends the driver's session.
   async stop() {
     const pid = this.appPid();
+    if (pid) {
+      kill(pid, "SIGTERM");
+      await waitFor(() => !isAlive(pid), { ms: 15000, what: "kelpa to quit" }).catch(() => kill(pid, "SIGKILL"));
+    }
     await this.session?.delete();
     this.session = null;
-    if (pid) await waitFor(() => !isAlive(pid), { ms: 15000, what: "kelpa to end" }).catch(() => kill(pid, "SIGKILL"));
     await this.driver?.stop();
     this.driver = null;
   }
@@ -219,10 +223,10 @@ export class Journey {
     await this.session.execute(`localStorage.setItem(${JSON.stringify(SETTINGS_KEY)}, arguments[0]);`, [
       JSON.stringify(settings),
     ]);
-    await this.session.execute("location.reload();");
+    await this.session.execute("window.__replaced = true; setTimeout(() => location.reload(), 0);");
     await waitFor(
       async () => {
-        const stored = await this.session.execute("return document.readyState === 'complete' && Boolean(document.querySelector('.app-shell')) && localStorage.getItem(arguments[0]);", [SETTINGS_KEY]).catch(() => null);
+        const stored = await this.session.execute("return !window.__replaced && document.readyState === 'complete' && Boolean(document.querySelector('.app-shell')) && localStorage.getItem(arguments[0]);", [SETTINGS_KEY]).catch(() => null);
         return stored && JSON.parse(stored).notebookPath === (settings.notebookPath ?? null);
       },
       { ms: 30000, what: "the page to reload with the settings" },
@@ -324,7 +328,7 @@ export class Journey {
 
   // Clicks the button with the accessible label `label`.
   clickLabel(label) {
-    return this.click(`[aria-label="${label.replace(/"/g, '\\"')}"]`);
+    return this.click(`button[aria-label="${label.replace(/"/g, '\\"')}"]`);
   }
 
   // A real pointer click at page coordinates, through the X server.
@@ -398,10 +402,11 @@ export class Journey {
   }
 }
 
+// Whether `pid` still runs; a zombie waiting for its parent counts as ended.
 function isAlive(pid) {
   try {
-    process.kill(pid, 0);
-    return true;
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
   } catch {
     return false;
   }
