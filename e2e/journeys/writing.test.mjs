@@ -112,15 +112,12 @@ describe("writing a daily note", () => {
           return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
         const panel = await journey.desktop.panelWindow();
         await journey.key("ctrl+End");
-        // One xdotool run: the click follows the last key at once.
+        // The click follows the last key at once, well within the autosave
+        // delay.
+        await journey.key("Return");
+        await journey.typeKeys("Quick line", 30);
         await journey.x(
           "xdotool",
-          "key",
-          "Return",
-          "type",
-          "--delay",
-          "30",
-          "Quick line",
           "mousemove",
           "--sync",
           String(panel.x + Math.round(button.x)),
@@ -177,14 +174,24 @@ describe("writing a daily note", () => {
         await journey.waitForText(".header-title", dayHeading(tomorrow));
         await journey.waitForEditor();
         await waitFor(async () => (await journey.editorText()).includes("THE END"), { what: "tomorrow's note" });
-        await journey.key("ctrl+Home");
+        await waitFor(() => journey.editorHasFocus(), { what: "the caret in tomorrow's note" });
+        // The editor puts the caret at the end when it takes the focus; keep
+        // moving it to the start until it stays there.
+        await waitFor(
+          async () => {
+            await journey.key("ctrl+Home");
+            return journey.js(`const s = getSelection(); const first = document.querySelector('.tiptap-content p');
+              return s.rangeCount > 0 && first.contains(s.anchorNode) && s.anchorOffset === 0;`);
+          },
+          { interval: 300, what: "the caret at the start of the note" },
+        );
 
         const typed = "Saved in one piece ".repeat(6);
         // Bursts of keys with pauses longer than the autosave delay between
         // them, so that saves run while typing goes on.
         const chunks = typed.match(/.{1,12}/g);
-        const args = chunks.flatMap((chunk) => ["type", "--delay", "25", chunk, "sleep", "0.4"]);
-        const typing = spawn("xdotool", args, { env: journey.desktop.env, stdio: "ignore" });
+        const script = 'for chunk; do xdotool type --delay 25 -- "$chunk"; sleep 0.4; done';
+        const typing = spawn("sh", ["-c", script, "sh", ...chunks], { env: journey.desktop.env, stdio: "ignore" });
         const typingEnded = new Promise((done) => typing.once("exit", done));
         try {
           await waitFor(() => readFileSync(file, "utf8") !== old, { ms: 20000, interval: 5, what: "a first save" });

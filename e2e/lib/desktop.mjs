@@ -156,7 +156,10 @@ export class Desktop {
           // The icon is a small window inside the tray; the panel and the
           // icon's menu are larger.
           const small = geometry.width <= 64 && geometry.height <= 64;
-          if (geometry.mapped && small && geometry.width > 1 && geometry.height > 1) return geometry;
+          if (!geometry.mapped || !small || geometry.width <= 1 || geometry.height <= 1) continue;
+          // The icon's tooltip is small too, while the pointer rests on it.
+          const type = await this.x("xprop", "-id", window, "_NET_WM_WINDOW_TYPE").catch(() => "");
+          if (!/TOOLTIP/.test(type)) return geometry;
         }
         return null;
       },

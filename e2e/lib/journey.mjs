@@ -274,13 +274,19 @@ export class Journey {
   }
 
   async waitForText(selector, expected, ms = 20000) {
-    return waitFor(
-      async () => {
-        const text = await this.text(selector);
-        return (expected instanceof RegExp ? expected.test(text ?? "") : text === expected) ? text : null;
-      },
-      { ms, what: `${selector} to read ${expected}` },
-    );
+    let last = null;
+    try {
+      return await waitFor(
+        async () => {
+          last = await this.text(selector);
+          return (expected instanceof RegExp ? expected.test(last ?? "") : last === expected) ? last : null;
+        },
+        { ms, what: `${selector} to read ${JSON.stringify(expected)}` },
+      );
+    } catch (error) {
+      error.message = `timed out waiting for ${selector} to read ${expected instanceof RegExp ? expected : JSON.stringify(expected)} (it reads ${JSON.stringify(last)})`;
+      throw error;
+    }
   }
 
   headerTitle() {
@@ -421,21 +427,39 @@ function kill(pid, signal) {
 }
 
 // A session bus owned by the app's user, so that the app and the bus agree
-// on who is talking.
+// on who is talking. It starts no services on demand: the accessibility bus
+// and its registry would outlive the journey.
 async function startUserBus(journey) {
-  const address = journey.env.DBUS_SESSION_BUS_ADDRESS;
-  const [command, ...args] = [
-    ...asUser(journey.user),
-    "dbus-daemon",
-    "--session",
-    "--nofork",
-    "--nopidfile",
-    `--address=${address}`,
-  ];
-  const child = spawn(command, args, { env: journey.env, stdio: "ignore" });
+  const socket = join(journey.dir, "runtime", "bus");
+  const config = join(journey.dir, "bus.conf");
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=${socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const [command, ...args] = [...asUser(journey.user), "dbus-daemon", `--config-file=${config}`, "--nofork", "--nopidfile"];
+  const child = spawn(command, args, { env: journey.env, stdio: ["ignore", "ignore", "pipe"] });
+  let errors = "";
+  child.stderr.on("data", (chunk) => (errors += chunk));
   const exited = new Promise((done) => child.once("exit", done));
-  const socket = address.replace("unix:path=", "");
-  await waitFor(() => readdirSync(dirname(socket)).includes("bus"), { what: "the session bus" });
+  await waitFor(
+    () => {
+      if (child.exitCode !== null) throw new Error(`the session bus ended: ${errors}`);
+      return readdirSync(dirname(socket)).includes("bus");
+    },
+    { what: "the session bus" },
+  );
   return {
     async stop() {
       if (child.exitCode !== null || child.signalCode !== null) return;
