@@ -17,7 +17,6 @@ describe("the panel", () => {
     journey = await newJourney({ trayAt: "center" });
     await journey.start();
     await journey.useSettings({ notebookPath: journey.notebook });
-    await journey.write("notes/Reading list.md", "- Dune\n");
   });
   after(() => journey?.close());
 
@@ -46,9 +45,8 @@ describe("the panel", () => {
       async () => {
         await journey.clickLabel("Notes");
         await journey.waitForText(".header-title", "Notes");
-        await journey.click(".lib-note-item", "Reading list");
-        await journey.waitForText(".header-title", "Reading list");
-        await journey.waitForEditor();
+        await journey.clickLabel("Open settings");
+        await journey.waitForText(".header-title", "Settings");
 
         await journey.key("Escape");
         await journey.waitForText(".header-title", "Notes");
@@ -86,10 +84,8 @@ describe("the panel", () => {
         await journey.waitForEditor();
         await journey.clickLabel("Previous day");
         await journey.waitForText(".header-title", dayHeading(shiftDays(today, -1)));
-        await journey.clickLabel("Notes");
-        await journey.waitForText(".header-title", "Notes");
-        await journey.click(".lib-note-item", "Reading list");
-        await journey.waitForText(".header-title", "Reading list");
+        await journey.clickLabel("Open settings");
+        await journey.waitForText(".header-title", "Settings");
 
         await journey.key("ctrl+shift+m");
         await journey.desktop.waitForPanelHidden();

@@ -119,7 +119,6 @@ describe("writing a daily note", () => {
         await journey.x(
           "xdotool",
           "mousemove",
-          "--sync",
           String(panel.x + Math.round(button.x)),
           String(panel.y + Math.round(button.y)),
           "click",

@@ -301,7 +301,13 @@ export class Journey {
     return this.text(".inline-message.error");
   }
 
-  // Whether the caret is in the editor.
+  // Whether the editor is the page's focused element (the window itself may
+  // not have the keyboard).
+  editorIsActive() {
+    return this.js(`const e = document.querySelector('.tiptap-content'); return Boolean(e && e.contains(document.activeElement));`);
+  }
+
+  // Whether the caret is in the editor, with the keyboard on the page.
   editorHasFocus() {
     return this.js(`const e = document.querySelector('.tiptap-content');
       return Boolean(e && document.hasFocus() && e.contains(document.activeElement));`);
@@ -342,7 +348,7 @@ export class Journey {
     const panel = await this.desktop.panelWindow();
     const sx = panel.x + Math.round(x);
     const sy = panel.y + Math.round(y);
-    const args = ["mousemove", "--sync", String(sx), String(sy), "click"];
+    const args = ["mousemove", String(sx), String(sy), "click"];
     if (double) args.push("--repeat", "2", "--delay", "80");
     args.push("1");
     await this.x("xdotool", ...args);
@@ -404,7 +410,8 @@ export class Journey {
     await this.stop().catch(() => {});
     await this.bus?.stop();
     await this.desktop.stop();
-    await rm(this.dir, { recursive: true, force: true });
+    // The web processes may still be writing their caches as they go.
+    await rm(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
