@@ -17,6 +17,7 @@ APT_PACKAGES=(
   xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
   imagemagick util-linux procps
   # page screenshots before the desktop shell is built (scripts/screenshots.sh)
+  # and the library search benchmark (bench/library_search_bench.mjs)
   chromium
 )
 
