@@ -17,17 +17,20 @@ X11HotKeys::X11HotKeys(GdkDisplay* display)
     : display_(display),
       xdisplay_(gdk_x11_display_get_xdisplay(display)),
       root_(DefaultRootWindow(xdisplay_)),
-      root_window_(gdk_screen_get_root_window(gdk_display_get_default_screen(display))) {
+      root_window_(gdk_screen_get_root_window(gdk_display_get_default_screen(display))),
+      keymap_(gdk_keymap_get_for_display(display)) {
   read_modifier_masks();
   // Without this, a held key repeats as release + press pairs, and each
   // pair would toggle the panel.
   XkbSetDetectableAutoRepeat(xdisplay_, True, nullptr);
   gdk_window_add_filter(root_window_, &X11HotKeys::filter_event, this);
+  g_signal_connect(keymap_, "keys-changed", G_CALLBACK(&X11HotKeys::keys_changed), this);
 }
 
 X11HotKeys::~X11HotKeys() {
+  g_signal_handlers_disconnect_by_data(keymap_, this);
   gdk_window_remove_filter(root_window_, &X11HotKeys::filter_event, this);
-  for (const Grab& grab : grabs_) (void)ungrab_all(grab.keycode, grab.modifiers);
+  for (const Grab& grab : grabs_) ungrab(grab);
 }
 
 // Which of Mod1..Mod5 carry Alt, Super, Num Lock and Scroll Lock differs
@@ -64,9 +67,9 @@ unsigned int X11HotKeys::modifier_mask(const Modifiers& modifiers) const {
   return mask;
 }
 
-std::vector<unsigned int> X11HotKeys::lock_variants() const {
+std::vector<unsigned int> X11HotKeys::lock_variants(unsigned int modifiers) const {
   const unsigned int locks[] = {LockMask, masks_.num_lock, masks_.scroll_lock};
-  std::vector<unsigned int> variants = {0};
+  std::vector<unsigned int> variants = {modifiers};
   for (unsigned int lock : locks) {
     if (lock == 0) continue;
     const std::size_t count = variants.size();
@@ -78,54 +81,78 @@ std::vector<unsigned int> X11HotKeys::lock_variants() const {
   return variants;
 }
 
-int X11HotKeys::grab_all(KeyCode keycode, unsigned int modifiers) {
+Status X11HotKeys::grab(Grab& grab) {
+  const auto keysym = keysym_for_code(grab.accelerator.code);
+  const KeyCode keycode = keysym ? XKeysymToKeycode(xdisplay_, *keysym) : 0;
+  if (keycode == 0) return fail(unknown_scancode_message(grab.accelerator));
+
+  const unsigned int modifiers = modifier_mask(grab.accelerator.modifiers);
+  // Grabbing a combination this client already holds would succeed and
+  // silently take it from the earlier registration.
+  const bool ours = std::ranges::any_of(grabs_, [&](const Grab& other) {
+    return &other != &grab && other.keycode == keycode && other.modifiers == modifiers;
+  });
+  if (ours) return fail(hot_key_taken_message(grab.accelerator));
+
+  grab.keycode = keycode;
+  grab.modifiers = modifiers;
+  grab.grabbed_states = lock_variants(modifiers);
+  grab.held = false;
   gdk_x11_display_error_trap_push(display_);
-  for (unsigned int variant : lock_variants()) {
-    XGrabKey(xdisplay_, keycode, modifiers | variant, root_, False, GrabModeAsync, GrabModeAsync);
+  for (unsigned int state : grab.grabbed_states) {
+    XGrabKey(xdisplay_, keycode, state, root_, False, GrabModeAsync, GrabModeAsync);
   }
   // Waits for the server's answer: another client's grab shows as BadAccess.
-  return gdk_x11_display_error_trap_pop(display_);
+  if (gdk_x11_display_error_trap_pop(display_) != 0) {
+    // Release the states that did succeed; the other client's grab stays.
+    ungrab(grab);
+    grab.grabbed_states.clear();
+    return fail(hot_key_taken_message(grab.accelerator));
+  }
+  return ok_status();
 }
 
-int X11HotKeys::ungrab_all(KeyCode keycode, unsigned int modifiers) {
+void X11HotKeys::ungrab(const Grab& grab) {
   gdk_x11_display_error_trap_push(display_);
-  for (unsigned int variant : lock_variants()) XUngrabKey(xdisplay_, keycode, modifiers | variant, root_);
-  return gdk_x11_display_error_trap_pop(display_);
+  for (unsigned int state : grab.grabbed_states) XUngrabKey(xdisplay_, grab.keycode, state, root_);
+  // Releasing a grab cannot be refused for a key this client holds; the pop
+  // still waits for the server, so the key is free for others on return.
+  [[maybe_unused]] const gint error = gdk_x11_display_error_trap_pop(display_);
 }
 
 Status X11HotKeys::register_hot_key(const Accelerator& accelerator, HotKeyHandler handler) {
-  const auto keysym = keysym_for_code(accelerator.code);
-  const KeyCode keycode = keysym ? XKeysymToKeycode(xdisplay_, *keysym) : 0;
-  if (keycode == 0) return fail(unknown_scancode_message(accelerator));
-
-  const unsigned int modifiers = modifier_mask(accelerator.modifiers);
-  // Grabbing a combination this client already holds would succeed and
-  // silently take it from the earlier registration.
-  const bool ours = std::ranges::any_of(
-      grabs_, [&](const Grab& grab) { return grab.keycode == keycode && grab.modifiers == modifiers; });
-  if (ours) return fail(hot_key_taken_message(accelerator));
-
-  if (grab_all(keycode, modifiers) != 0) {
-    // Release the variants that did succeed; the other client's grab stays.
-    (void)ungrab_all(keycode, modifiers);
-    return fail(hot_key_taken_message(accelerator));
-  }
-  grabs_.push_back(Grab{accelerator, keycode, modifiers, std::move(handler), false});
+  Grab candidate;
+  candidate.accelerator = accelerator;
+  candidate.handler = std::move(handler);
+  if (Status grabbed = grab(candidate); !grabbed.ok()) return grabbed;
+  grabs_.push_back(std::move(candidate));
   return ok_status();
 }
 
 Status X11HotKeys::unregister_hot_key(const Accelerator& accelerator) {
   const auto it = std::ranges::find(grabs_, accelerator, &Grab::accelerator);
   if (it == grabs_.end()) return fail(describe(accelerator) + " is not registered");
-  const int error = ungrab_all(it->keycode, it->modifiers);
-  if (error != 0) return fail("the X server refused to release " + describe(accelerator) + " (X error " +
-                              std::to_string(error) + ")");
+  ungrab(*it);
   grabs_.erase(it);
   return ok_status();
 }
 
 bool X11HotKeys::is_registered(const Accelerator& accelerator) const {
   return std::ranges::find(grabs_, accelerator, &Grab::accelerator) != grabs_.end();
+}
+
+void X11HotKeys::keys_changed(GdkKeymap*, gpointer self) { static_cast<X11HotKeys*>(self)->regrab_all(); }
+
+void X11HotKeys::regrab_all() {
+  for (const Grab& held : grabs_) ungrab(held);
+  read_modifier_masks();
+  // Grabbed one by one, so each sees the ones before it.
+  std::vector<Grab> previous = std::move(grabs_);
+  grabs_.clear();
+  for (Grab& candidate : previous) {
+    candidate.keycode = 0;
+    if (grab(candidate).ok()) grabs_.push_back(std::move(candidate));
+  }
 }
 
 GdkFilterReturn X11HotKeys::filter_event(GdkXEvent* xevent, GdkEvent*, gpointer self) {

@@ -30,9 +30,11 @@ class X11HotKeys final : public HotKeyService {
  private:
   struct Grab {
     Accelerator accelerator;
+    HotKeyHandler handler;
     unsigned char keycode = 0;  // an X11 KeyCode
     unsigned int modifiers = 0;
-    HotKeyHandler handler;
+    // Every modifier state grabbed: `modifiers` with each mix of the locks.
+    std::vector<unsigned int> grabbed_states;
     // Set between a press and its release, so that auto-repeat presses of a
     // held key do not toggle again.
     bool held = false;
@@ -48,20 +50,26 @@ class X11HotKeys final : public HotKeyService {
   };
 
   static GdkFilterReturn filter_event(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  static void keys_changed(GdkKeymap* keymap, gpointer self);
+  // A new keyboard map can move a key to another key code or a modifier to
+  // another bit: every combination is grabbed again. One that another
+  // program has taken meanwhile is dropped.
+  void regrab_all();
   GdkFilterReturn on_x_event(const _XEvent& event);
 
   void read_modifier_masks();
   unsigned int modifier_mask(const Modifiers& modifiers) const;
-  std::vector<unsigned int> lock_variants() const;
-  // Grabs (or ungrabs) every lock variant; answers the X error code, 0 when
-  // the server accepted all of them.
-  int grab_all(unsigned char keycode, unsigned int modifiers);
-  int ungrab_all(unsigned char keycode, unsigned int modifiers);
+  std::vector<unsigned int> lock_variants(unsigned int modifiers) const;
+  // Looks up the key and grabs it in every lock state, filling in the grab's
+  // key code and states; nothing stays grabbed on failure.
+  Status grab(Grab& grab);
+  void ungrab(const Grab& grab);
 
   GdkDisplay* display_;
   _XDisplay* xdisplay_;
   unsigned long root_;  // an X11 Window
   GdkWindow* root_window_;
+  GdkKeymap* keymap_;
   ModifierMasks masks_;
   std::vector<Grab> grabs_;
 };

@@ -47,10 +47,13 @@ class OtherClient {
 
   // True when the server granted the grab.
   bool grab(KeySym keysym, unsigned int modifiers) {
+    return grab_keycode(XKeysymToKeycode(display_, keysym), modifiers);
+  }
+
+  bool grab_keycode(KeyCode keycode, unsigned int modifiers) {
     failed_ = false;
     XErrorHandler previous = XSetErrorHandler(&OtherClient::note_error);
-    XGrabKey(display_, XKeysymToKeycode(display_, keysym), modifiers, DefaultRootWindow(display_), False,
-             GrabModeAsync, GrabModeAsync);
+    XGrabKey(display_, keycode, modifiers, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync);
     XSync(display_, False);
     XSetErrorHandler(previous);
     return !failed_;
@@ -246,6 +249,40 @@ TEST_F(X11HotKeysTest, KeyMissingFromTheKeyboardMapHasNoScancode) {
   const auto status = hot_keys().register_hot_key(accel("F24"), recorder(events));
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "Unable to register accelerator (unknown scancode for this key: F24).");
+}
+
+TEST_F(X11HotKeysTest, FollowsTheKeyWhenTheKeyboardMapMovesIt) {
+  std::vector<HotKeyState> events;
+  ASSERT_TRUE(hot_keys().register_hot_key(accel("Ctrl+Shift+J"), recorder(events)).ok());
+
+  // Move "j" to a key code that had no symbols, as a layout change would.
+  OtherClient other;
+  int min_keycode = 0;
+  int max_keycode = 0;
+  XDisplayKeycodes(other.display(), &min_keycode, &max_keycode);
+  KeyCode spare = 0;
+  for (int keycode = max_keycode; keycode >= min_keycode && spare == 0; --keycode) {
+    if (XkbKeycodeToKeysym(other.display(), static_cast<KeyCode>(keycode), 0, 0) == NoSymbol) {
+      spare = static_cast<KeyCode>(keycode);
+    }
+  }
+  ASSERT_NE(spare, 0);
+  const KeyCode old_keycode = XKeysymToKeycode(other.display(), XK_j);
+  KeySym nothing = NoSymbol;
+  KeySym j = XK_j;
+  XChangeKeyboardMapping(other.display(), old_keycode, 1, &nothing, 1);
+  XChangeKeyboardMapping(other.display(), spare, 1, &j, 1);
+  XSync(other.display(), False);
+  Display* ours = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  ASSERT_TRUE(pump_until([&] { return XKeysymToKeycode(ours, XK_j) == spare; }));
+  pump_for(std::chrono::milliseconds(200));
+
+  EXPECT_TRUE(hot_keys().is_registered(accel("Ctrl+Shift+J")));
+  xdotool({"key", "ctrl+shift+j"});
+  ASSERT_TRUE(pump_until([&] { return events.size() >= 2; }));
+  EXPECT_THAT(events, ElementsAre(HotKeyState::pressed, HotKeyState::released));
+  // The old key code is free again.
+  EXPECT_TRUE(other.grab_keycode(old_keycode, ControlMask | ShiftMask));
 }
 
 TEST_F(X11HotKeysTest, DestroyingTheServiceReleasesItsGrabs) {
