@@ -273,6 +273,21 @@ TEST_F(InvokeStorage, PastedImageIsStoredBesideTheNoteAsReceived) {
   EXPECT_FALSE(fs::exists(note));  // the note itself is not written
 }
 
+TEST_F(InvokeStorage, LargeImageArrivesByteForByte) {
+  std::string image;
+  std::string array = "[";
+  for (std::size_t i = 0; i < (1u << 20); ++i) {
+    const auto byte = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    image += static_cast<char>(byte);
+    array += (i ? "," : "") + std::to_string(byte);
+  }
+  array += "]";
+  const RunResult run = testing::run_program({KELPA_INVOKE_PATH, "save_pasted_image", "-"},
+                                             paste_args(dir_ / "notes/big.md", array, "\"image/webp\""));
+  Answer answer(run);
+  EXPECT_EQ(read_file(answer.text("filePath")), image);
+}
+
 TEST_F(InvokeStorage, ImageExtensionFollowsTheMimeType) {
   const fs::path note = dir_ / "daily/2024-05-01.md";
   struct Case {

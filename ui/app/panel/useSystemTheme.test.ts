@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, expect, it } from "vitest";
 import { useSystemTheme } from "./useSystemTheme";
+import { useThemeClass } from "./useThemeClass";
 
 type Listener = (event: { matches: boolean }) => void;
 
@@ -43,4 +44,23 @@ it("reads light where media queries are missing", () => {
   window.matchMedia = undefined as unknown as typeof window.matchMedia;
   const { result } = renderHook(() => useSystemTheme());
   expect(result.current).toBe("light");
+});
+
+it.each([
+  ["system", false, "theme-light"],
+  ["system", true, "theme-dark"],
+  ["light", true, "theme-light"],
+  ["dark", false, "theme-dark"],
+  ["sepia", true, "theme-light"],
+])("theme %s with a dark desktop %s draws %s", (theme, isDark, expected) => {
+  fakeAppearance(isDark);
+  const { result } = renderHook(() => useThemeClass(theme));
+  expect(result.current.themeClass).toBe(expected);
+});
+
+it("switches a system theme with the desktop", () => {
+  const desktop = fakeAppearance(false);
+  const { result } = renderHook(() => useThemeClass("system"));
+  act(() => desktop.switchTo(true));
+  expect(result.current.themeClass).toBe("theme-dark");
 });
