@@ -2,13 +2,29 @@
 
 #include <simdjson.h>
 
+#include "lib/byte_arrays.hpp"
+
 namespace kelpa {
 
 namespace {
 
 using namespace simdjson;
 
-Result<ArgValue> decode_array(ondemand::array array) {
+// Where the parser's buffer starts, and the byte arrays taken out of it.
+struct Lifted {
+  const char* base;
+  LiftedByteArrays arrays;
+};
+
+Result<ArgValue> decode_array(ondemand::array array, std::vector<std::uint8_t>* lifted_bytes) {
+  if (lifted_bytes) {
+    // The text holds "[]" here; the bytes were decoded before parsing.
+    for (auto element : array) {
+      (void)element;
+      return fail("malformed array");
+    }
+    return ArgValue{std::move(*lifted_bytes)};
+  }
   std::vector<std::uint8_t> bytes;
   bool all_bytes = true;
   for (auto element : array) {
@@ -33,7 +49,7 @@ Result<ArgValue> decode_array(ondemand::array array) {
   return ArgValue{std::move(bytes)};
 }
 
-Result<ArgValue> decode_value(ondemand::value value) {
+Result<ArgValue> decode_value(ondemand::value value, Lifted& lifted) {
   ondemand::json_type type;
   if (value.type().get(type) != SUCCESS) return fail("malformed value");
   switch (type) {
@@ -61,9 +77,11 @@ Result<ArgValue> decode_value(ondemand::value value) {
       return ArgValue{OtherJson{"a number"}};
     }
     case ondemand::json_type::array: {
+      const auto offset = static_cast<std::size_t>(value.raw_json_token().data() - lifted.base);
+      const auto found = lifted.arrays.find(offset);
       ondemand::array array;
       if (value.get_array().get(array) != SUCCESS) return fail("malformed array");
-      return decode_array(array);
+      return decode_array(array, found == lifted.arrays.end() ? nullptr : &found->second);
     }
     case ondemand::json_type::object: {
       ondemand::object object;
@@ -71,7 +89,7 @@ Result<ArgValue> decode_value(ondemand::value value) {
       for (auto field : object) {
         ondemand::value inner;
         if (field.value().get(inner) != SUCCESS) return fail("malformed object");
-        auto skipped = decode_value(inner);
+        auto skipped = decode_value(inner, lifted);
         if (!skipped.ok()) return skipped;
       }
       return ArgValue{OtherJson{"an object"}};
@@ -83,9 +101,11 @@ Result<ArgValue> decode_value(ondemand::value value) {
 }  // namespace
 
 Result<CommandArgs> decode_json_args(std::string json_text) {
+  Lifted lifted{nullptr, lift_byte_arrays(json_text)};
   const std::size_t length = json_text.size();
   json_text.reserve(length + SIMDJSON_PADDING);
   padded_string_view view(json_text.data(), length, json_text.capacity());
+  lifted.base = json_text.data();
 
   ondemand::parser parser;
   ondemand::document document;
@@ -100,7 +120,7 @@ Result<CommandArgs> decode_json_args(std::string json_text) {
     std::string owned_key(key);
     ondemand::value value;
     if (field.value().get(value) != SUCCESS) return fail("the arguments are not valid JSON");
-    auto decoded = decode_value(value);
+    auto decoded = decode_value(value, lifted);
     if (!decoded.ok()) return fail("the arguments are not valid JSON");
     args.insert_or_assign(std::move(owned_key), std::move(decoded).value());
   }

@@ -1,5 +1,7 @@
 #include "lib/headless_shell.hpp"
 
+#include "lib/system_fonts.hpp"
+
 namespace kelpa {
 
 Status HeadlessShell::toggle_main_window() { return fail(kNoMainPanel); }
@@ -13,7 +15,7 @@ Result<std::string> HeadlessShell::sync_global_shortcut(const std::string&) {
 }
 
 Result<std::vector<std::string>> HeadlessShell::list_system_fonts() {
-  return fail("The command \"list_system_fonts\" is not available yet in this build of kelpa.");
+  return kelpa::list_system_fonts();
 }
 
 }  // namespace kelpa

@@ -1,7 +1,266 @@
-import { render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import type { Editor } from "@tiptap/core";
 import { App } from "./App";
+import { SETTINGS_STORAGE_KEY } from "./settings";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
+import { FakeNotebook, NOTEBOOK } from "./testing/fakeNotebook";
+import { installLayoutStubs } from "./testing/domPolyfills";
 
-test("renders the panel", () => {
+const TODAY = "2026-04-18";
+let fake: FakeKelpa;
+let notebook: FakeNotebook;
+
+beforeAll(installLayoutStubs);
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  vi.setSystemTime(new Date(2026, 3, 18, 9, 30));
+  fake = installFakeKelpa();
+  notebook = new FakeNotebook(fake);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  removeFakeKelpa();
+});
+
+async function advance(ms = 0) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+async function startApp(settings: Record<string, unknown> = { notebookPath: NOTEBOOK }) {
+  localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
   render(<App />);
-  expect(screen.getByRole("main")).toBeTruthy();
+  await advance();
+}
+
+function editor(): Editor {
+  const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;
+  if (!surface?.editor) throw new Error("no editor on screen");
+  return surface.editor;
+}
+
+function editorText(): string {
+  return editor().getText();
+}
+
+// A user edit: one transaction typed at the end of the document.
+async function type(text: string) {
+  await act(async () => {
+    const instance = editor();
+    const end = instance.state.doc.content.size - 1;
+    instance.view.dispatch(instance.state.tr.insertText(text, end));
+  });
+}
+
+const button = (name: string) => screen.getByRole("button", { name });
+const saves = () => fake.callsOf("save_note").map((call) => call.args);
+
+test("start-up sends the listings and the shortcut before opening today's note", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "hello");
+  await startApp();
+  expect(fake.commandNames()).toEqual([
+    "list_library_folders",
+    "list_library_notes",
+    "sync_global_shortcut",
+    "open_daily_note",
+  ]);
+  expect(fake.callsOf("open_daily_note")[0].args).toEqual({ folderPath: NOTEBOOK, dateKey: TODAY });
+  expect(editorText()).toBe("hello");
+  expect(screen.getByText("Saturday, April 18")).toBeTruthy();
+  expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!)).toMatchObject({
+    notebookPath: NOTEBOOK,
+    fontFamily: "Iowan Old Style",
+  });
+});
+
+test("continuous typing writes nothing; one save follows 320 ms after the last keystroke", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "start");
+  await startApp();
+  for (const letter of "abcdef") {
+    await type(letter);
+    await advance(200);
+  }
+  expect(saves()).toEqual([]);
+  await advance(119);
+  expect(saves()).toEqual([]);
+  await advance(1);
+  expect(saves()).toEqual([{ filePath: notebook.dailyPath(TODAY), content: "startabcdef" }]);
+  await advance(1000);
+  expect(saves()).toHaveLength(1);
+});
+
+test("an edit then Previous day still saves to the edited day, then shows the previous day", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "today");
+  notebook.files.set(notebook.dailyPath("2026-04-17"), "yesterday");
+  await startApp();
+  await type("!");
+  fireEvent.click(button("Previous day"));
+  await advance();
+  expect(saves()).toEqual([{ filePath: notebook.dailyPath(TODAY), content: "today!" }]);
+  expect(editorText()).toBe("yesterday");
+  expect(screen.getByText("Friday, April 17")).toBeTruthy();
+  await advance(1000);
+  expect(saves()).toHaveLength(1);
+});
+
+test("settings and straight back within 320 ms shows the edited text, read after the save answered", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "draft");
+  await startApp();
+  await type(" two");
+  fake.hold("save_note");
+  fireEvent.click(button("Open settings"));
+  await advance();
+  fireEvent.click(button("Return to note"));
+  await advance();
+  const opensBeforeSave = fake.callsOf("open_daily_note").length;
+  await advance(50);
+  expect(fake.callsOf("open_daily_note")).toHaveLength(opensBeforeSave);
+  fake.release("save_note");
+  await advance();
+  expect(fake.callsOf("open_daily_note")).toHaveLength(opensBeforeSave + 1);
+  expect(editorText()).toBe("draft two");
+});
+
+test("a failed save shows its message; the next edit saves the whole text and clears it", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "text");
+  await startApp();
+  const save = fake.handlers.get("save_note")!;
+  fake.on("save_note", () => {
+    throw "Couldn't save the note: No space left on device (os error 28)";
+  });
+  await type("1");
+  await advance(320);
+  expect(screen.getByText("Couldn't save the note: No space left on device (os error 28)")).toBeTruthy();
+  expect(editorText()).toBe("text1");
+  fake.on("save_note", save);
+  await type("2");
+  await advance(320);
+  expect(saves().at(-1)).toEqual({ filePath: notebook.dailyPath(TODAY), content: "text12" });
+  expect(document.querySelector(".inline-message.error")).toBeNull();
+});
+
+test("a load replaced by a newer one changes nothing when it answers late", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "today");
+  notebook.files.set(notebook.dailyPath("2026-04-17"), "seventeenth");
+  notebook.files.set(notebook.dailyPath("2026-04-16"), "sixteenth");
+  await startApp();
+  fake.hold("open_daily_note");
+  fireEvent.click(button("Previous day"));
+  await advance();
+  fireEvent.click(button("Previous day"));
+  await advance();
+  // The replaced load (17th) answers while the newer one still waits.
+  expect(fake.release("open_daily_note").args.dateKey).toBe("2026-04-17");
+  await advance();
+  expect(editorText()).toBe("today");
+  expect(document.querySelector(".tiptap-editor-host.is-loading")).not.toBeNull();
+  expect(screen.getByText("Thursday, April 16")).toBeTruthy();
+  fake.unhold("open_daily_note");
+  fake.release("open_daily_note");
+  await advance();
+  expect(editorText()).toBe("sixteenth");
+  expect(document.querySelector(".tiptap-editor-host.is-loading")).toBeNull();
+  expect(screen.getByText("Thursday, April 16")).toBeTruthy();
+});
+
+test("loading never writes, even when the editor would write the Markdown differently", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "* one\n* two\n\n# Title");
+  await startApp();
+  fireEvent.click(button("Go to today"));
+  await advance(2000);
+  fireEvent.click(button("Previous day"));
+  await advance(2000);
+  fireEvent.click(button("Next day"));
+  await advance(2000);
+  expect(saves()).toEqual([]);
+  expect(notebook.files.get(notebook.dailyPath(TODAY))).toBe("* one\n* two\n\n# Title");
+});
+
+test("on today the next-day button plans tomorrow; tomorrow is the last reachable day", async () => {
+  await startApp();
+  const plan = button("Plan tomorrow");
+  expect(plan.className).toContain("is-muted-clickable");
+  fireEvent.click(plan);
+  await advance();
+  expect(screen.getByText("Sunday, April 19")).toBeTruthy();
+  expect((button("Next day") as HTMLButtonElement).disabled).toBe(true);
+  expect(fake.callsOf("open_daily_note").at(-1)!.args.dateKey).toBe("2026-04-19");
+  for (let i = 0; i < 40; i++) fireEvent.click(button("Previous day"));
+  await advance();
+  expect(fake.callsOf("open_daily_note").at(-1)!.args.dateKey).toBe("2026-03-10");
+});
+
+test("Go to today while today is shown reloads nothing and only focuses the editor", async () => {
+  await startApp();
+  await advance(10);
+  const calls = fake.calls.length;
+  (document.activeElement as HTMLElement | null)?.blur();
+  fireEvent.click(button("Go to today"));
+  await advance(10);
+  expect(fake.calls.length).toBe(calls);
+  expect(document.activeElement?.classList.contains("tiptap-content")).toBe(true);
+});
+
+test("a library listing failure on the daily screen shows the message and no note", async () => {
+  fake.on("list_library_notes", () => {
+    throw "Couldn't list the notes: Permission denied (os error 13)";
+  });
+  await startApp();
+  expect(screen.getByText("Couldn't list the notes: Permission denied (os error 13)")).toBeTruthy();
+  expect(fake.callsOf("open_daily_note")).toEqual([]);
+  expect(screen.getByText("Nothing selected")).toBeTruthy();
+  expect(document.querySelector(".tiptap-content")).toBeNull();
+});
+
+test("without a notebook the day and library buttons are disabled and the onboarding shows", async () => {
+  await startApp({});
+  const isDisabled = (name: string) => (button(name) as HTMLButtonElement).disabled;
+  expect(isDisabled("Previous day")).toBe(true);
+  expect(isDisabled("Next day")).toBe(true);
+  expect(isDisabled("Notes")).toBe(true);
+  expect(isDisabled("Go to today")).toBe(false);
+  expect(isDisabled("Open settings")).toBe(false);
+  expect(screen.getByText("Welcome to kelpa")).toBeTruthy();
+  fireEvent.click(button("Open settings"));
+  await advance();
+  expect(within(document.querySelector(".panel-header")!).getByText("Settings")).toBeTruthy();
+  expect(screen.getByText("Welcome to kelpa")).toBeTruthy();
+  expect(fake.callsOf("open_daily_note")).toEqual([]);
+});
+
+test("the library editor shows the chosen note, falls back to the first note, and reads Note without one", async () => {
+  notebook.files.set(notebook.libraryPath("alpha"), "first");
+  notebook.files.set(notebook.libraryPath("beta"), "second");
+  await startApp({ notebookPath: NOTEBOOK, lastLibraryNoteId: "gone" });
+  fireEvent.click(button("Notes"));
+  await advance();
+  fireEvent.click(screen.getByRole("button", { name: "beta" }));
+  await advance();
+  expect(editorText()).toBe("second");
+  expect(within(document.querySelector(".panel-header")!).getByText("beta")).toBeTruthy();
+  expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).lastLibraryNoteId).toBe("beta");
+
+  const header = () => within(document.querySelector(".panel-header")!);
+  // Returning through the history to a note that has since gone shows the
+  // first note instead, and the selection follows.
+  fireEvent.click(button("Open settings"));
+  await advance();
+  notebook.files.delete(notebook.libraryPath("beta"));
+  fireEvent.click(button("Return to note"));
+  await advance();
+  expect(editorText()).toBe("first");
+  expect(header().getByText("alpha")).toBeTruthy();
+  expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).lastLibraryNoteId).toBe("alpha");
+
+  fireEvent.click(button("Open settings"));
+  await advance();
+  notebook.files.delete(notebook.libraryPath("alpha"));
+  fireEvent.click(button("Return to note"));
+  await advance();
+  expect(header().getByText("Note")).toBeTruthy();
+  expect(screen.getByText("Nothing selected")).toBeTruthy();
+  expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).lastLibraryNoteId).toBeNull();
 });

@@ -1,3 +1,310 @@
+// The page's root: owns every piece of application state and every flow. The
+// editor, the library and the settings receive values and callbacks.
+import { type CSSProperties, useCallback, useEffect, useRef, useState } from "react";
+import { MarkdownEditor } from "../editor/MarkdownEditor";
+import { SettingsPanel, type SettingsChange } from "../settings/SettingsPanel";
+import { AppHeader } from "./AppHeader";
+import { EmptyState } from "./EmptyState";
+import { LibraryScreen } from "./LibraryScreen";
+import { Autosave } from "./autosave";
+import { editorFontStack, effectiveTheme } from "./appearance";
+import { createLibraryNote, openDailyNote, openLibraryNote } from "./commands";
+import { formatDayHeading, shiftDateKey, todayKey } from "./dates";
+import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
+import { messageOf } from "./messages";
+import { Onboarding } from "./panel/Onboarding";
+import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
+import { usePanelOpened } from "./panel/usePanelOpened";
+import { useShortcutRegistration } from "./panel/useShortcutRegistration";
+import { useSystemTheme } from "./panel/useSystemTheme";
+import { loadSettings, saveSettings } from "./settings";
+import type { FolderSummary, NoteDocument, NoteSummary, Settings } from "./types";
+import { useNavigation } from "./useNavigation";
+import { useNoteState } from "./useNoteState";
+
 export function App() {
-  return <main className="panel-shell">kelpa</main>;
+  const [settings, setSettings] = useState<Settings>(() => loadSettings());
+  const notebookPath = settings.notebookPath;
+  const nav = useNavigation({
+    screen: "daily",
+    dailyDateKey: todayKey(),
+    selectedLibraryNoteId: settings.lastLibraryNoteId,
+  });
+  const { screen, dailyDateKey, selectedLibraryNoteId } = nav.location;
+  const [libraryFolders, setLibraryFolders] = useState<FolderSummary[]>([]);
+  const [libraryNotes, setLibraryNotes] = useState<NoteSummary[]>([]);
+  const [errorMessage, setErrorMessage] = useState<string | null>(null);
+  const note = useNoteState();
+  const { live, activeNote, isLoading, setActiveNote, setIsLoading, replaceEditorContent } = note;
+  const today = todayKey();
+
+  const updateSettings = useCallback((change: Partial<Settings>) => {
+    setSettings((current) => ({ ...current, ...change }));
+  }, []);
+
+  const [autosave] = useState(
+    () =>
+      new Autosave(
+        {
+          activeNote: () => live.current.activeNote,
+          editorContent: () => live.current.editorContent,
+          isLoading: () => live.current.isLoading,
+        },
+        {
+          onSaved: (filePath, text, result) => {
+            const current = live.current.activeNote;
+            if (current && current.filePath === filePath) {
+              setActiveNote({ ...current, content: text, updatedAtMs: result.updatedAtMs });
+            }
+            setLibraryNotes((notes) =>
+              notes.some((entry) => entry.filePath === filePath)
+                ? notes.map((entry) =>
+                    entry.filePath === filePath ? { ...entry, updatedAtMs: result.updatedAtMs } : entry,
+                  )
+                : notes,
+            );
+            setErrorMessage(null);
+          },
+          onFailed: (message) => setErrorMessage(message),
+        },
+      ),
+  );
+
+  // Both lists, stored whenever they arrive, even for a load that was replaced.
+  const libraryRefresh = useCallback(async (folderPath: string): Promise<LibraryLists> => {
+    const lists = await fetchLibraryLists(folderPath);
+    setLibraryFolders(lists.folders);
+    setLibraryNotes(lists.notes);
+    return lists;
+  }, []);
+
+  // The settings record is written once at start (storing a migrated record
+  // in its new form) and after every change.
+  useEffect(() => saveSettings(settings), [settings]);
+
+  const systemTheme = useSystemTheme();
+
+  const showToday = useCallback(() => {
+    nav.navigate("daily", { dailyDateKey: todayKey(), focusEditor: true, pushHistory: false, resetHistory: true });
+  }, [nav.navigate]);
+
+  usePanelOpened(showToday);
+
+  // The note loader: runs after the first render and whenever the location or
+  // the notebook changes. Only the newest run may change state.
+  const loaderRun = useRef(0);
+  useEffect(() => {
+    const run = ++loaderRun.current;
+    const isCurrent = () => loaderRun.current === run;
+
+    if (!notebookPath) {
+      setLibraryFolders([]);
+      setLibraryNotes([]);
+      nav.selectLibraryNote(null);
+      setActiveNote(null);
+      replaceEditorContent("");
+      setErrorMessage(null);
+      setIsLoading(false);
+      return;
+    }
+    if (screen === "settings") return;
+    if (screen === "library") {
+      libraryRefresh(notebookPath).then(
+        () => isCurrent() && setErrorMessage(null),
+        (failure) => isCurrent() && setErrorMessage(messageOf(failure)),
+      );
+      return;
+    }
+
+    setIsLoading(true);
+    setErrorMessage(null);
+    // A save still waiting for its pause is written now, and the note is read
+    // only after every save already sent has answered.
+    autosave.flush();
+    const load = async (): Promise<NoteDocument | null | "replaced"> => {
+      const [lists] = await Promise.all([libraryRefresh(notebookPath), autosave.settled()]);
+      if (!isCurrent()) return "replaced";
+      if (screen === "daily") return openDailyNote(notebookPath, dailyDateKey);
+      const chosen = lists.notes.find((entry) => entry.id === selectedLibraryNoteId) ?? lists.notes[0] ?? null;
+      if ((chosen?.id ?? null) !== selectedLibraryNoteId) {
+        // The selection moves to the note shown, which starts a new load.
+        nav.selectLibraryNote(chosen?.id ?? null);
+        return "replaced";
+      }
+      return chosen ? openLibraryNote(notebookPath, chosen.id) : null;
+    };
+    load().then(
+      (loaded) => {
+        if (loaded === "replaced" || !isCurrent()) return;
+        replaceEditorContent(loaded?.content ?? "");
+        setActiveNote(loaded);
+        setIsLoading(false);
+      },
+      (failure) => {
+        if (!isCurrent()) return;
+        replaceEditorContent("");
+        setActiveNote(null);
+        setErrorMessage(messageOf(failure));
+        setIsLoading(false);
+      },
+    );
+  }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath]);
+
+  const shortcutStatus = useShortcutRegistration(settings.shortcut);
+
+  // The autosave tests its condition whenever the note or the loading flag
+  // changes; edits test it as they arrive (onEditorChange).
+  useEffect(() => autosave.evaluate(), [activeNote, isLoading, autosave]);
+  // A save still waiting when the page goes away is written, not dropped.
+  useEffect(() => () => autosave.flush(), [autosave]);
+
+  // The last selected library note is remembered across restarts.
+  useEffect(() => {
+    if (selectedLibraryNoteId !== settings.lastLibraryNoteId) {
+      updateSettings({ lastLibraryNoteId: selectedLibraryNoteId });
+    }
+  }, [selectedLibraryNoteId]);
+
+  const onEditorChange = useCallback(
+    (markdown: string) => {
+      note.recordEditorContent(markdown);
+      autosave.evaluate();
+    },
+    [autosave, note.recordEditorContent],
+  );
+
+  const chooseFolder = useNotebookFolderChoice(notebookPath, (path) => {
+    updateSettings({ notebookPath: path });
+    nav.navigate("daily", { dailyDateKey: todayKey(), focusEditor: true, pushHistory: false, resetHistory: true });
+    setErrorMessage(null);
+  });
+
+  const leaveSettings = useCallback(() => {
+    if (!nav.goBack()) showToday();
+  }, [nav.goBack, showToday]);
+
+  // A note just created goes straight into the editor: a save still waiting
+  // for the previous note is written first.
+  const showCreatedNote = useCallback(
+    async (folderPath: string, created: NoteDocument) => {
+      autosave.flush();
+      await libraryRefresh(folderPath);
+      replaceEditorContent(created.content);
+      setActiveNote(created);
+      nav.navigate("library-editor", { selectedLibraryNoteId: created.id, focusEditor: true });
+      setErrorMessage(null);
+    },
+    [autosave, libraryRefresh, nav.navigate],
+  );
+
+  const createUntitledNote = useCallback(
+    async (directory?: string) => {
+      if (!notebookPath) return;
+      try {
+        await showCreatedNote(notebookPath, await createLibraryNote(notebookPath, "", directory));
+      } catch (failure) {
+        setErrorMessage(messageOf(failure));
+      }
+    },
+    [notebookPath, showCreatedNote],
+  );
+
+  const hasNotebook = Boolean(notebookPath);
+  const onDailyScreen = hasNotebook && screen === "daily";
+  const dayButtons = {
+    canGoPrevious: onDailyScreen,
+    canGoNext: onDailyScreen && dailyDateKey <= today,
+    isPlanTomorrow: onDailyScreen && dailyDateKey === today,
+  };
+  const title =
+    screen === "settings"
+      ? "Settings"
+      : screen === "library"
+        ? "Notes"
+        : screen === "daily"
+          ? formatDayHeading(dailyDateKey)
+          : (activeNote?.title ?? "Note");
+
+  const editorStyle = {
+    "--editor-font-family": editorFontStack(settings.fontFamily),
+    "--editor-font-size": `${settings.fontSize}px`,
+    "--editor-line-height": String(settings.lineHeight),
+  } as CSSProperties;
+
+  let body;
+  if (!hasNotebook) {
+    body = <Onboarding onChooseFolder={chooseFolder} />;
+  } else if (screen === "settings") {
+    body = (
+      <SettingsPanel
+        settings={settings}
+        shortcutStatus={shortcutStatus}
+        onChange={(change: SettingsChange) => updateSettings(change)}
+        onChooseFolder={chooseFolder}
+        onClose={leaveSettings}
+      />
+    );
+  } else if (screen === "library") {
+    body = (
+      <LibraryScreen
+        libraryFolders={libraryFolders}
+        libraryNotes={libraryNotes}
+        selectedNoteId={selectedLibraryNoteId}
+        errorMessage={errorMessage}
+        onSelectNote={(noteId) =>
+          nav.navigate("library-editor", { selectedLibraryNoteId: noteId, focusEditor: true })
+        }
+        onCreateNoteInFolder={(directory) => void createUntitledNote(directory)}
+      />
+    );
+  } else {
+    body = (
+      <main className="panel-body">
+        {errorMessage && <div className="inline-message error">{errorMessage}</div>}
+        {activeNote ? (
+          <MarkdownEditor
+            documentKey={activeNote.filePath}
+            noteFilePath={activeNote.filePath}
+            value={live.current.editorContent}
+            isLoading={isLoading}
+            focusToken={nav.focusToken}
+            onChange={onEditorChange}
+            onError={setErrorMessage}
+            style={editorStyle}
+          />
+        ) : (
+          <EmptyState isLoading={isLoading} />
+        )}
+      </main>
+    );
+  }
+
+  return (
+    <div className={`app-shell theme-${effectiveTheme(settings.theme, systemTheme)}`}>
+      <div className="panel-frame">
+        <AppHeader
+          screen={screen}
+          title={title}
+          hasNotebook={hasNotebook}
+          dayButtons={dayButtons}
+          canDeleteNote={false}
+          onPreviousDay={() =>
+            dayButtons.canGoPrevious &&
+            nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, -1), pushHistory: false })
+          }
+          onNextDay={() =>
+            dayButtons.canGoNext &&
+            nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, 1), pushHistory: false })
+          }
+          onToday={showToday}
+          onBackToNotes={() => nav.navigate("library")}
+          onOpenLibrary={() => nav.navigate("library")}
+          onCreateNote={() => void createUntitledNote()}
+          onDeleteNote={() => {}}
+          onToggleSettings={() => (screen === "settings" ? leaveSettings() : nav.navigate("settings"))}
+        />
+        {body}
+      </div>
+    </div>
+  );
 }

@@ -1,0 +1,130 @@
+// How long one listing of a large library takes, beside what `find` needs for
+// the same walk with the same metadata reads. 10,000 notes in 500 folders
+// nested up to four deep. Prints each figure as a ratio to its baseline;
+// the target is at most 1.0.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "notes/notebook.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFolders = 500;
+constexpr int kNotesPerFolder = 20;
+constexpr int kRuns = 7;
+
+// Folder i hangs below folder i/5 when that one is less than four deep, so
+// the tree is both wide and nested.
+std::vector<fs::path> make_library(const fs::path& notes) {
+  std::vector<fs::path> folders;
+  std::vector<int> depth;
+  for (int i = 0; i < kFolders; ++i) {
+    const int parent = i / 5 - 1;
+    const bool nested = parent >= 0 && depth[static_cast<std::size_t>(parent)] < 4;
+    const fs::path base = nested ? folders[static_cast<std::size_t>(parent)] : notes;
+    folders.push_back(base / ("folder-" + std::to_string(i)));
+    depth.push_back(nested ? depth[static_cast<std::size_t>(parent)] + 1 : 1);
+    fs::create_directories(folders.back());
+    for (int n = 0; n < kNotesPerFolder; ++n) {
+      std::ofstream(folders.back() / ("note-" + std::to_string(n) + ".md")) << "# Note " << n << "\n";
+    }
+  }
+  return folders;
+}
+
+double cpu_ms(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const long micros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L + usage.ru_utime.tv_usec +
+                      usage.ru_stime.tv_usec;
+  return static_cast<double>(micros) / 1e3;
+}
+
+// Median wall time, and median processor time (ours, or the child processes'
+// for a baseline run through the shell), which varies less on a shared
+// machine.
+struct Timing {
+  double wall_ms;
+  double cpu_ms;
+};
+
+Timing measure(const std::function<void()>& work, int who) {
+  work();  // warm the caches once
+  std::vector<double> walls, cpus;
+  for (int i = 0; i < kRuns; ++i) {
+    const double cpu_before = cpu_ms(who);
+    const double start = kelpa::bench::now_ms();
+    work();
+    walls.push_back(kelpa::bench::now_ms() - start);
+    cpus.push_back(cpu_ms(who) - cpu_before);
+  }
+  return Timing{kelpa::bench::median(walls), kelpa::bench::median(cpus)};
+}
+
+// The shell script gets the folder as "$1", so no path is ever quoted into it.
+void run_shell(const std::string& script, const fs::path& folder) {
+  std::vector<std::string> args = {"sh", "-c", script, "sh", folder.string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ) != 0) {
+    std::perror("sh");
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+void report(const std::string& name, Timing ours, Timing baseline) {
+  kelpa::bench::report(name.c_str(), ours.wall_ms, baseline.wall_ms, "ms", 1.0);
+  kelpa::bench::report((name + " (processor time)").c_str(), ours.cpu_ms, baseline.cpu_ms, "ms", 1.0);
+}
+
+}  // namespace
+
+int main() {
+  const fs::path root = fs::temp_directory_path() / ("kelpa-bench-library-" + std::to_string(::getpid()));
+  const fs::path notes = root / "notes";
+  make_library(notes);
+
+  std::size_t listed_notes = 0, listed_folders = 0;
+  const Timing notes_time = measure([&] {
+    auto listed = kelpa::list_library_notes(root.string());
+    if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
+    listed_notes = listed->size();
+  }, RUSAGE_SELF);
+  const Timing find_notes_time = measure(
+      [&] { run_shell("find \"$1\" -name '*.md' -printf '%T@ %P\\n' | sort > /dev/null", notes); }, RUSAGE_CHILDREN);
+  const Timing folders_time = measure([&] {
+    auto listed = kelpa::list_library_folders(root.string());
+    if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
+    listed_folders = listed->size();
+  }, RUSAGE_SELF);
+  const Timing find_folders_time = measure([&] { run_shell("find \"$1\" -type d > /dev/null", notes); }, RUSAGE_CHILDREN);
+
+  std::printf("library of %zu notes in %zu folders, median of %d runs\n", listed_notes, listed_folders, kRuns);
+  report("list_library_notes vs find -name '*.md' -printf | sort", notes_time, find_notes_time);
+  report("list_library_folders vs find -type d", folders_time, find_folders_time);
+
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return 0;
+}

@@ -1,0 +1,83 @@
+// Typing latency in the editor: time from a real keystroke (keydown) to the
+// editor's onChange with the note's new Markdown, as a median over many
+// keystrokes, on notes of 10 KB, 100 KB and 1 MB. Printed beside a baseline
+// measured in the same browser in the same run: a plain contenteditable
+// holding the same rendered note, keydown → input event, which is what the
+// browser itself needs to edit a document of that size.
+//
+// Run: node bench/typing_bench.mjs   (builds the harness page when missing)
+import { existsSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { fileURLToPath } from "node:url";
+
+const UI = fileURLToPath(new URL("../ui/", import.meta.url));
+if (!existsSync(`${UI}e2e-browser/dist/harness.html`) || process.env.REBUILD) {
+  execFileSync("npx", ["vite", "build", "-c", "e2e-browser/vite.config.ts"], { cwd: UI, stdio: "inherit" });
+}
+const { openHarness } = await import(`${UI}e2e-browser/browser.mjs`);
+
+const KEYSTROKES = Number(process.env.KEYSTROKES ?? 40);
+const SIZES = [10_000, 100_000, 1_000_000];
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Types into a plain contenteditable that holds `html`, caret at the end.
+async function baseline(page, html) {
+  await page.evaluate((content) => {
+    const root = document.getElementById("root");
+    window.harness.unmount();
+    root.innerHTML = '<div id="plain" contenteditable="true" spellcheck="true"></div>';
+    const plain = document.getElementById("plain");
+    plain.innerHTML = content;
+    window.__lat = [];
+    plain.addEventListener("keydown", () => (window.__keyAt = performance.now()), true);
+    plain.addEventListener("input", () => window.__lat.push(performance.now() - window.__keyAt));
+    plain.focus();
+    const range = document.createRange();
+    range.selectNodeContents(plain.lastElementChild ?? plain);
+    range.collapse(false);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  }, html);
+  for (let i = 0; i < KEYSTROKES; i++) await page.keyboard.press("a");
+  return median(await page.evaluate(() => window.__lat));
+}
+
+async function editorLatency(page, size) {
+  await page.evaluate((bytes) => {
+    window.harness.mountEditor({ value: window.harness.sampleNote(bytes) });
+  }, size);
+  await page.waitForSelector(".tiptap-content", { timeout: 600_000 });
+  await page.evaluate(() => {
+    window.__keyAt = 0;
+    document.addEventListener("keydown", () => (window.__keyAt = performance.now()), true);
+  });
+  // The caret lands at the end of the note once the editor has focus.
+  await page.waitForFunction(() => document.activeElement?.classList.contains("tiptap-content"));
+  const latencies = [];
+  for (let i = 0; i < KEYSTROKES; i++) {
+    const before = await page.evaluate(() => window.harness.changes.length);
+    await page.keyboard.press("a");
+    await page.waitForFunction((n) => window.harness.changes.length > n, before);
+    latencies.push(await page.evaluate(() => window.harness.changes.at(-1).at - window.__keyAt));
+  }
+  const html = await page.evaluate(() => document.querySelector(".tiptap-content").innerHTML);
+  return { ms: median(latencies), html };
+}
+
+const session = await openHarness();
+try {
+  for (const size of SIZES) {
+    const { ms, html } = await editorLatency(session.page, size);
+    const base = await baseline(session.page, html);
+    console.log(
+      `typing ${String(size / 1000).padStart(5)} KB note: keydown -> onChange median ${ms.toFixed(2)} ms` +
+        `  baseline (plain contenteditable, same note) ${base.toFixed(2)} ms  ratio ${(ms / base).toFixed(2)}`,
+    );
+  }
+} finally {
+  await session.close();
+}

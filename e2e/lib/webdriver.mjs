@@ -1,0 +1,172 @@
+// A small WebDriver client for WebKitWebDriver: enough to start kelpa's page
+// under automation and drive it through plain HTTP requests.
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+
+export const DRIVER = "/usr/bin/WebKitWebDriver";
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class WebDriverError extends Error {
+  constructor(status, value) {
+    super(`${value?.error ?? status}: ${value?.message ?? JSON.stringify(value)}`);
+    this.error = value?.error;
+  }
+}
+
+// Starts WebKitWebDriver with `env` (DISPLAY, HOME, ... are inherited by the
+// program it launches).
+export async function startDriver(env) {
+  const port = await freePort();
+  const child = spawn(DRIVER, [`--port=${port}`, "--host=127.0.0.1"], {
+    env,
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let log = "";
+  child.stderr.on("data", (chunk) => (log += chunk));
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 200; i++) {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${log}`);
+    try {
+      const response = await fetch(`${base}/status`);
+      if (response.ok) break;
+    } catch {
+      // not listening yet
+    }
+    await sleep(50);
+  }
+  return {
+    base,
+    log: () => log,
+    async stop() {
+      if (child.exitCode !== null) return;
+      const ended = new Promise((resolve) => child.once("exit", resolve));
+      child.kill("SIGTERM");
+      await ended;
+    },
+  };
+}
+
+async function request(method, url, body) {
+  const response = await fetch(url, {
+    method,
+    headers: body === undefined ? {} : { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  const parsed = text ? JSON.parse(text) : {};
+  if (!response.ok) throw new WebDriverError(response.status, parsed.value);
+  return parsed.value;
+}
+
+const ELEMENT = "element-6066-11e4-a52f-4d4c0c72f5b5";
+
+export class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  // Launches `binary` with `args` under automation; browserName "kelpa".
+  static async create(driver, binary, args = ["--automation"]) {
+    const value = await request("POST", `${driver.base}/session`, {
+      capabilities: {
+        alwaysMatch: {
+          browserName: "kelpa",
+          "webkitgtk:browserOptions": { binary, args },
+        },
+      },
+    });
+    return new Session(driver.base, value.sessionId);
+  }
+
+  url(path) {
+    return `${this.base}/session/${this.id}${path}`;
+  }
+
+  execute(script, args = []) {
+    return request("POST", this.url("/execute/sync"), { script, args });
+  }
+
+  // `script` gets the arguments and, last, the callback that ends it.
+  executeAsync(script, args = []) {
+    return request("POST", this.url("/execute/async"), { script, args });
+  }
+
+  // Runs `body` as an async function in the page and returns its result;
+  // a rejection comes back as {error: message}.
+  async run(body, args = []) {
+    const script = `const done = arguments[arguments.length - 1];
+      const args = Array.prototype.slice.call(arguments, 0, -1);
+      (async (...args) => { ${body} })(...args).then(
+        (value) => done({ value }),
+        (failure) => done({ error: String(failure && failure.message !== undefined ? failure.message : failure),
+                            isError: failure instanceof Error }));`;
+    return this.executeAsync(script, args);
+  }
+
+  setTimeouts(timeouts) {
+    return request("POST", this.url("/timeouts"), timeouts);
+  }
+
+  currentUrl() {
+    return request("GET", this.url("/url"));
+  }
+
+  navigate(url) {
+    return request("POST", this.url("/url"), { url });
+  }
+
+  async findElement(css) {
+    const value = await request("POST", this.url("/element"), { using: "css selector", value: css });
+    return value[ELEMENT];
+  }
+
+  click(element) {
+    return request("POST", this.url(`/element/${element}/click`), {});
+  }
+
+  sendKeys(element, text) {
+    return request("POST", this.url(`/element/${element}/value`), { text });
+  }
+
+  performActions(actions) {
+    return request("POST", this.url("/actions"), { actions });
+  }
+
+  async screenshot() {
+    return Buffer.from(await request("GET", this.url("/screenshot")), "base64");
+  }
+
+  async delete() {
+    try {
+      await request("DELETE", this.url(""));
+    } catch {
+      // the program may already be gone
+    }
+  }
+}
+
+// Polls `check` until it returns a truthy value or `ms` pass.
+export async function waitFor(check, { ms = 10000, interval = 100, what = "condition" } = {}) {
+  const deadline = Date.now() + ms;
+  let last;
+  while (Date.now() < deadline) {
+    last = await check();
+    if (last) return last;
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}

@@ -1,0 +1,107 @@
+// Photographs kelpa's real page in WebKitGTK: the page-host program (the page
+// and the real command table in a 412 x 560 window) under Xvfb, driven through
+// WebKitWebDriver, over a sample notebook written to a private home folder.
+// Usage: node capture-webkit.mjs PAGE_HOST_BINARY OUT_DIR
+import { mkdtemp, mkdir, rm, utimes, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { startXvfb } from "../../e2e/lib/xvfb.mjs";
+import { Session, startDriver, waitFor } from "../../e2e/lib/webdriver.mjs";
+import { runScenes } from "./runScenes.mjs";
+import { DAILY_TEXT, FOLDERS, NOTEBOOK_NAME, NOTES, settingsFor } from "./sampleNotebook.mjs";
+
+const [binary, outDir] = process.argv.slice(2).map((p) => resolve(p));
+const ELEMENT = "element-6066-11e4-a52f-4d4c0c72f5b5";
+
+async function writeSampleNotebook(root) {
+  const now = Date.now();
+  const today = new Date();
+  const pad = (n) => String(n).padStart(2, "0");
+  const todayKey = `${today.getFullYear()}-${pad(today.getMonth() + 1)}-${pad(today.getDate())}`;
+  await mkdir(join(root, "daily"), { recursive: true });
+  await writeFile(join(root, "daily", `${todayKey}.md`), DAILY_TEXT);
+  for (const folder of FOLDERS) await mkdir(join(root, "notes", folder), { recursive: true });
+  for (const [id, , minutesAgo, text] of NOTES) {
+    const file = join(root, "notes", `${id}.md`);
+    await mkdir(dirname(file), { recursive: true });
+    await writeFile(file, text);
+    const when = new Date(now - minutesAgo * 60 * 1000);
+    await utimes(file, when, when);
+  }
+}
+
+const home = await mkdtemp(join(tmpdir(), "kelpa-screenshots-"));
+const notebook = join(home, NOTEBOOK_NAME);
+await writeSampleNotebook(notebook);
+const xvfb = await startXvfb();
+const env = {
+  ...process.env,
+  DISPLAY: xvfb.display,
+  HOME: home,
+  XDG_DATA_HOME: join(home, ".local/share"),
+  XDG_CONFIG_HOME: join(home, ".config"),
+  XDG_CACHE_HOME: join(home, ".cache"),
+  NO_AT_BRIDGE: "1",
+  GDK_BACKEND: "x11",
+};
+const driver = await startDriver(env);
+
+async function inPage(session, body, args = []) {
+  const answer = await session.run(body, args);
+  if (answer?.error) throw new Error(answer.error);
+  return answer?.value;
+}
+
+const pages = {
+  async open(scene, theme) {
+    const session = await Session.create(driver, binary);
+    await session.setTimeouts({ script: 15000 });
+    const settings = settingsFor(scene.hasNotebook === false ? null : notebook, theme);
+    await waitFor(() => inPage(session, "return !!document.querySelector('.app-shell')"), { what: "the page" });
+    await inPage(session, "localStorage.setItem('kelpa.settings.v1', args[0]); location.reload();", [
+      JSON.stringify(settings),
+    ]).catch(() => {});
+    await waitFor(() => inPage(session, "return !!document.querySelector('.app-shell')").catch(() => false), {
+      what: "the reloaded page",
+    });
+    const present = (selector) => inPage(session, "return !!document.querySelector(args[0])", [selector]);
+    return {
+      wait: (selector) => waitFor(() => present(selector), { ms: 5000, what: selector }),
+      async click(selector) {
+        await waitFor(() => present(selector), { ms: 5000, what: selector });
+        await inPage(session, "document.querySelector(args[0]).click()", [selector]);
+      },
+      async fill(selector, text) {
+        await waitFor(() => present(selector), { ms: 5000, what: selector });
+        await session.sendKeys(await session.findElement(selector), text);
+      },
+      async hover(selector) {
+        const element = await session.findElement(selector);
+        await session.performActions([
+          {
+            type: "pointer",
+            id: "mouse",
+            parameters: { pointerType: "mouse" },
+            actions: [{ type: "pointerMove", origin: { [ELEMENT]: element }, x: 0, y: 0 }],
+          },
+        ]);
+      },
+      scroll: (selector) => inPage(session, "document.querySelector(args[0]).scrollIntoView()", [selector]),
+      screenshot: async (path) => writeFile(path, await session.screenshot()),
+      close: () => session.delete(),
+    };
+  },
+};
+
+let failures = [];
+try {
+  failures = await runScenes(pages, outDir);
+} finally {
+  await driver.stop();
+  await xvfb.stop();
+  await rm(home, { recursive: true, force: true });
+}
+if (failures.length) {
+  console.error(`screenshots that could not be arranged:\n  ${failures.join("\n  ")}`);
+  process.exit(1);
+}

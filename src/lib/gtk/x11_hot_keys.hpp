@@ -1,0 +1,77 @@
+#pragma once
+// System-wide hot keys on X11: each combination is a passive key grab on the
+// root window, so its presses reach kelpa whichever window has the focus.
+// The grab is repeated for every state of Caps Lock, Num Lock and Scroll
+// Lock, which would otherwise change the modifier state and miss the grab.
+
+#include <gdk/gdk.h>
+
+#include <vector>
+
+#include "lib/hot_keys.hpp"
+
+struct _XDisplay;
+union _XEvent;
+
+namespace kelpa {
+
+class X11HotKeys final : public HotKeyService {
+ public:
+  // `display` must be an X11 display; it must outlive this object.
+  explicit X11HotKeys(GdkDisplay* display);
+  ~X11HotKeys() override;
+  X11HotKeys(const X11HotKeys&) = delete;
+  X11HotKeys& operator=(const X11HotKeys&) = delete;
+
+  Status register_hot_key(const Accelerator& accelerator, HotKeyHandler handler) override;
+  Status unregister_hot_key(const Accelerator& accelerator) override;
+  bool is_registered(const Accelerator& accelerator) const override;
+
+ private:
+  struct Grab {
+    Accelerator accelerator;
+    HotKeyHandler handler;
+    unsigned char keycode = 0;  // an X11 KeyCode
+    unsigned int modifiers = 0;
+    // Every modifier state grabbed: `modifiers` with each mix of the locks.
+    std::vector<unsigned int> grabbed_states;
+    // Set between a press and its release, so that auto-repeat presses of a
+    // held key do not toggle again.
+    bool held = false;
+  };
+
+  // The X11 modifier bits of Alt, Super, Num Lock and Scroll Lock on this
+  // server's keyboard map (Alt and Super default to Mod1 and Mod4).
+  struct ModifierMasks {
+    unsigned int alt = 1u << 3;
+    unsigned int super = 1u << 6;
+    unsigned int num_lock = 0;
+    unsigned int scroll_lock = 0;
+  };
+
+  static GdkFilterReturn filter_event(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  static void keys_changed(GdkKeymap* keymap, gpointer self);
+  // A new keyboard map can move a key to another key code or a modifier to
+  // another bit: every combination is grabbed again. One that another
+  // program has taken meanwhile is dropped.
+  void regrab_all();
+  GdkFilterReturn on_x_event(const _XEvent& event);
+
+  void read_modifier_masks();
+  unsigned int modifier_mask(const Modifiers& modifiers) const;
+  std::vector<unsigned int> lock_variants(unsigned int modifiers) const;
+  // Looks up the key and grabs it in every lock state, filling in the grab's
+  // key code and states; nothing stays grabbed on failure.
+  Status grab(Grab& grab);
+  void ungrab(const Grab& grab);
+
+  GdkDisplay* display_;
+  _XDisplay* xdisplay_;
+  unsigned long root_;  // an X11 Window
+  GdkWindow* root_window_;
+  GdkKeymap* keymap_;
+  ModifierMasks masks_;
+  std::vector<Grab> grabs_;
+};
+
+}  // namespace kelpa

@@ -1,0 +1,25 @@
+#include "lib/placement.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelpa {
+
+long round_half_away_from_zero(double value) { return std::lround(value); }
+
+PixelPoint panel_position(const PixelRect& icon, const PixelRect& screen, PixelSize panel) {
+  const long desired_left = icon.x + round_half_away_from_zero((icon.width - panel.width) / 2.0);
+  const long lowest_left = screen.x + kPanelScreenMargin;
+  const long highest_left =
+      std::max<long>(lowest_left, long{screen.x} + screen.width - kPanelScreenMargin - panel.width);
+  const long left = desired_left < lowest_left ? lowest_left : std::min(desired_left, highest_left);
+
+  const long desired_top = long{icon.y} + icon.height + kPanelGapBelowIcon;
+  const long highest_top = std::max<long>(long{screen.y} + kPanelScreenMargin,
+                                          long{screen.y} + screen.height - kPanelScreenMargin - panel.height);
+  const long top = std::min(desired_top, highest_top);
+
+  return PixelPoint{static_cast<int>(left), static_cast<int>(top)};
+}
+
+}  // namespace kelpa

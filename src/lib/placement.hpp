@@ -1,0 +1,24 @@
+#pragma once
+// Where the panel drops: centred under the tray icon, kept inside the screen.
+// All numbers are physical pixels.
+
+#include "lib/platform.hpp"
+
+namespace kelpa {
+
+inline constexpr int kPanelScreenMargin = 12;
+inline constexpr int kPanelGapBelowIcon = 10;
+
+// Rounds to the nearest integer, halves away from zero (-389.5 -> -390).
+long round_half_away_from_zero(double value);
+
+// The panel's outer top-left corner for an icon at `icon` on a monitor whose
+// whole screen is `screen`, for a panel of outer size `panel`.
+//
+// The left edge keeps the margin from the screen's left edge always, and from
+// the right edge when the panel fits. The top sits a gap below the icon, raised
+// when the bottom would come closer than the margin to the screen's bottom,
+// but never above the top margin.
+PixelPoint panel_position(const PixelRect& icon, const PixelRect& screen, PixelSize panel);
+
+}  // namespace kelpa

@@ -1,0 +1,20 @@
+#include "lib/shell_event_handler.hpp"
+
+namespace kelpa {
+
+bool tray_event_toggles_panel(const TrayPointerEvent& event) {
+  return event.kind == PointerKind::click && event.button == MouseButton::left &&
+         event.state == ButtonState::released;
+}
+
+void ShellEventHandler::on_tray_pointer(const TrayPointerEvent& event) {
+  if (tray_event_toggles_panel(event)) panel_.toggle();
+}
+
+void ShellEventHandler::on_tray_menu_item(std::string_view item_id) {
+  if (item_id == kQuitMenuItemId) platform_.quit(0);
+}
+
+void ShellEventHandler::on_window_event(const WindowEvent& event) { panel_.on_window_event(event); }
+
+}  // namespace kelpa

@@ -1,0 +1,48 @@
+#include <sys/stat.h>
+
+#include "notes/atomic_write.hpp"
+#include "notes/date_key.hpp"
+#include "notes/notebook.hpp"
+#include "notes/path_parts.hpp"
+#include "notes/paths.hpp"
+#include "notes/utf8.hpp"
+
+namespace kelpa {
+
+Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::string& date_key) {
+  auto root = normalize_notebook_root(folder_path);
+  if (!root) return std::move(root).take_error();
+  // The key becomes a file name as received, so nothing but a real date may
+  // pass: no separators, no extra text, no impossible days.
+  if (!is_valid_date_key(date_key)) return fail("That daily note date is invalid.");
+
+  const fs::path daily_folder = root.value() / kDailyFolder;
+  if (auto prepared = ensure_dir(daily_folder); !prepared) return std::move(prepared).take_error();
+
+  const fs::path file = daily_folder / (date_key + ".md");
+  // Opening a day never rewrites it; only a missing day gets its empty file.
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) {
+    if (auto created = atomic_write(file, ""); !created) return std::move(created).take_error();
+  }
+
+  const auto stem = file_stem_of(file);
+  if (!stem || !is_valid_utf8(*stem)) return fail("kelpa couldn't read that note name.");
+  const auto name = file_name_of(file);
+
+  auto content = load_text(file);
+  if (!content) return std::move(content).take_error();
+
+  NoteDocument note;
+  note.id = *stem;
+  note.title = title_from_path(file);
+  note.filePath = path_text(file);
+  note.relativePath = name && is_valid_utf8(*name) ? *name : "Untitled.md";
+  note.directory = std::string(kDailyFolder);
+  note.kind = "daily";
+  note.content = std::move(content).value();
+  note.updatedAtMs = updated_at_ms(file);
+  return note;
+}
+
+}  // namespace kelpa

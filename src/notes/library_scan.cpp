@@ -1,0 +1,346 @@
+#include "notes/library_scan.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "notes/notebook.hpp"
+#include "notes/os_error.hpp"
+#include "notes/paths.hpp"
+#include "notes/utf8.hpp"
+
+namespace kelpa {
+
+namespace {
+
+constexpr std::string_view kScanNotesFailed = "Couldn't scan notes: ";
+constexpr std::string_view kScanFoldersFailed = "Couldn't scan folders: ";
+
+Millis millis_of(const struct stat& info) {
+  if (info.st_mtim.tv_sec < 0) return 0;
+  return static_cast<Millis>(info.st_mtim.tv_sec) * 1000 + static_cast<Millis>(info.st_mtim.tv_nsec) / 1000000;
+}
+
+std::string joined(std::string_view prefix, std::string_view name) {
+  std::string text;
+  text.reserve(prefix.size() + 1 + name.size());
+  text.append(prefix);
+  if (!prefix.empty()) text += '/';
+  text.append(name);
+  return text;
+}
+
+struct FolderIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// One recursive walk below the notes folder. It keeps the folder's absolute
+// path and its library-relative text as it goes, so each entry costs one
+// directory read and at most one metadata read, and it remembers the folders
+// on the current path so a link back to one of them is never entered again
+// (that would recurse until the stack runs out).
+class LibraryWalk {
+ public:
+  LibraryWalk(fs::path notes_folder, std::string_view failure_prefix)
+      : notes_folder_(std::move(notes_folder)), failure_prefix_(failure_prefix) {}
+
+  const fs::path& notes_folder() const { return notes_folder_; }
+  const std::string& path() const { return path_; }
+  const std::string& relative() const { return relative_; }
+  Error failure(int errnum) const { return os_error(failure_prefix_, errnum); }
+
+  std::string entry_path(std::string_view name) const {
+    std::string full = path_;
+    if (full.empty() || full.back() != '/') full += '/';
+    full.append(name);
+    return full;
+  }
+
+  // Walks `folder`, calling visit(*this, folder_fd, entry) for each entry.
+  template <class Visit>
+  Status walk_from(const fs::path& folder, Visit&& visit) {
+    if (folder == notes_folder_) {
+      relative_.clear();
+    } else {
+      auto id = library_folder_id(notes_folder_, folder);
+      if (!id) return std::move(id).take_error();
+      relative_ = std::move(id).value();
+    }
+    path_ = folder.native();
+    while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return failure(errno);
+    return walk_open(fd, visit);
+  }
+
+  // Enters the folder `name` of the folder open as `parent_fd`, unless it is
+  // already on the current path.
+  template <class Visit>
+  Status descend(int parent_fd, const char* name, Visit& visit) {
+    const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return failure(errno);
+    const std::size_t path_size = path_.size();
+    const std::size_t relative_size = relative_.size();
+    if (path_.empty() || path_.back() != '/') path_ += '/';
+    path_.append(name);
+    // A name that is not UTF-8 is left out of library texts, as everywhere.
+    if (is_valid_utf8(name)) relative_ = joined(relative_, name);
+    Status status = walk_open(fd, visit);
+    path_.resize(path_size);
+    relative_.resize(relative_size);
+    return status;
+  }
+
+ private:
+  template <class Visit>
+  Status walk_open(int fd, Visit& visit) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      const int errnum = errno;
+      ::close(fd);
+      return failure(errnum);
+    }
+    const FolderIdentity identity{info.st_dev, info.st_ino};
+    if (std::find(ancestors_.begin(), ancestors_.end(), identity) != ancestors_.end()) {
+      ::close(fd);
+      return ok_status();
+    }
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+      const int errnum = errno;
+      ::close(fd);
+      return failure(errnum);
+    }
+    ancestors_.push_back(identity);
+    Status status = ok_status();
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) {
+        if (errno != 0) status = failure(errno);
+        break;
+      }
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      status = visit(*this, ::dirfd(dir.get()), *entry);
+      if (!status) break;
+    }
+    ancestors_.pop_back();
+    return status;
+  }
+
+  fs::path notes_folder_;
+  std::string_view failure_prefix_;
+  std::string path_;      // absolute path of the folder being listed
+  std::string relative_;  // its library-relative text
+  std::vector<FolderIdentity> ancestors_;
+};
+
+// What an entry is, links followed. Directory entries usually say so
+// themselves; only links, and file systems that don't tell, need a metadata
+// read. `folder_info` asks for the metadata of folders too.
+struct EntryKind {
+  bool is_folder = false;
+  bool has_info = false;
+  struct stat info {};
+};
+
+EntryKind kind_of(int folder_fd, const dirent& entry, bool folder_info) {
+  EntryKind kind;
+  const bool may_be_folder = entry.d_type == DT_DIR || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
+  if (!may_be_folder) return kind;
+  if (entry.d_type == DT_DIR && !folder_info) {
+    kind.is_folder = true;
+    return kind;
+  }
+  kind.has_info = ::fstatat(folder_fd, entry.d_name, &kind.info, 0) == 0;
+  kind.is_folder = kind.has_info && S_ISDIR(kind.info.st_mode);
+  return kind;
+}
+
+std::string_view stem_of_note_name(std::string_view name) { return name.substr(0, name.size() - 3); }
+
+Status append_note(const LibraryWalk& walk, std::string_view name, Millis updated, std::vector<NoteSummary>& notes) {
+  const std::string full = walk.entry_path(name);
+  const std::string_view stem = stem_of_note_name(name);
+  NoteSummary note;
+  if (is_valid_utf8(name) && stem != "." && stem != "..") {
+    note.id = joined(walk.relative(), stem);
+    note.relativePath = joined(walk.relative(), name);
+  } else {
+    // Names that drop out of library texts follow the general rules, which
+    // may find no usable text at all.
+    auto id = library_note_id(walk.notes_folder(), fs::path(full));
+    if (!id) return std::move(id).take_error();
+    auto relative = library_relative_path(walk.notes_folder(), fs::path(full));
+    if (!relative) return std::move(relative).take_error();
+    note.id = std::move(id).value();
+    note.relativePath = std::move(relative).value();
+  }
+  note.title = title_from_path(fs::path(std::string(name)));
+  note.filePath = valid_utf8_or_replaced(full);
+  note.directory = walk.relative();
+  note.updatedAtMs = updated;
+  notes.push_back(std::move(note));
+  return ok_status();
+}
+
+bool bytewise_less(const std::string& a, const std::string& b) {
+  // std::string compares through char_traits<char>, which orders bytes as
+  // unsigned values, and a prefix before any longer text.
+  return a < b;
+}
+
+}  // namespace
+
+bool is_note_file_name(std::string_view name) { return name.size() > 3 && name.ends_with(".md"); }
+
+namespace {
+
+struct NoteVisitor {
+  std::vector<NoteSummary>& notes;
+
+  Status operator()(LibraryWalk& walk, int folder_fd, const dirent& entry) {
+    const std::string_view name = entry.d_name;
+    const bool note_name = is_note_file_name(name);
+    const EntryKind kind = kind_of(folder_fd, entry, false);
+    if (kind.is_folder) return walk.descend(folder_fd, entry.d_name, *this);
+    if (!note_name) return ok_status();
+    Millis updated = 0;
+    if (kind.has_info) {
+      updated = millis_of(kind.info);
+    } else {
+      struct stat info;
+      // A note that vanished since the folder was read is still listed.
+      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) updated = millis_of(info);
+    }
+    return append_note(walk, name, updated, notes);
+  }
+};
+
+struct FolderVisitor {
+  std::vector<FolderSummary>& folders;
+
+  Status operator()(LibraryWalk& walk, int folder_fd, const dirent& entry) {
+    const std::string_view name = entry.d_name;
+    const EntryKind kind = kind_of(folder_fd, entry, true);
+    if (!kind.is_folder) return ok_status();
+    if (!is_valid_utf8(name)) {
+      // The folder's id may still fail first, as it would for any folder.
+      auto id = library_folder_id(walk.notes_folder(), fs::path(walk.entry_path(name)));
+      if (!id) return std::move(id).take_error();
+      return fail("kelpa couldn't read that folder name.");
+    }
+    FolderSummary folder;
+    folder.id = joined(walk.relative(), name);
+    folder.name = std::string(name);
+    folder.relativePath = folder.id;
+    folder.directory = walk.relative();
+    folder.updatedAtMs = kind.has_info ? millis_of(kind.info) : 0;
+    folders.push_back(std::move(folder));
+    return walk.descend(folder_fd, entry.d_name, *this);
+  }
+};
+
+}  // namespace
+
+Status collect_library_notes(const fs::path& notes_folder, const fs::path& folder, std::vector<NoteSummary>& notes) {
+  LibraryWalk walk(notes_folder, kScanNotesFailed);
+  return walk.walk_from(folder, NoteVisitor{notes});
+}
+
+Status collect_library_folders(const fs::path& notes_folder, const fs::path& folder,
+                               std::vector<FolderSummary>& folders) {
+  LibraryWalk walk(notes_folder, kScanFoldersFailed);
+  return walk.walk_from(folder, FolderVisitor{folders});
+}
+
+void sort_library_notes(std::vector<NoteSummary>& notes) {
+  std::stable_sort(notes.begin(), notes.end(), [](const NoteSummary& a, const NoteSummary& b) {
+    if (a.updatedAtMs != b.updatedAtMs) return a.updatedAtMs > b.updatedAtMs;
+    return bytewise_less(a.relativePath, b.relativePath);
+  });
+}
+
+void sort_library_folders(std::vector<FolderSummary>& folders) {
+  std::stable_sort(folders.begin(), folders.end(), [](const FolderSummary& a, const FolderSummary& b) {
+    return bytewise_less(a.relativePath, b.relativePath);
+  });
+}
+
+namespace {
+fs::path notes_folder_of(const fs::path& root) { return root / std::string(kNotesFolder); }
+}  // namespace
+
+Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_path) {
+  auto root = normalize_notebook_root(folder_path);
+  if (!root) return std::move(root).take_error();
+  const fs::path notes_folder = notes_folder_of(root.value());
+  if (Status made = ensure_dir(notes_folder); !made) return std::move(made).take_error();
+  std::vector<NoteSummary> notes;
+  if (Status scanned = collect_library_notes(notes_folder, notes_folder, notes); !scanned) {
+    return std::move(scanned).take_error();
+  }
+  sort_library_notes(notes);
+  return notes;
+}
+
+Result<std::vector<FolderSummary>> list_library_folders(const std::string& folder_path) {
+  auto root = normalize_notebook_root(folder_path);
+  if (!root) return std::move(root).take_error();
+  const fs::path notes_folder = notes_folder_of(root.value());
+  if (Status made = ensure_dir(notes_folder); !made) return std::move(made).take_error();
+  std::vector<FolderSummary> folders;
+  if (Status scanned = collect_library_folders(notes_folder, notes_folder, folders); !scanned) {
+    return std::move(scanned).take_error();
+  }
+  sort_library_folders(folders);
+  return folders;
+}
+
+Result<NoteDocument> build_library_document(const fs::path& notes_folder, const fs::path& note_path) {
+  struct stat info;
+  if (::stat(note_path.c_str(), &info) != 0) {
+    return fail("That note could not be found. It may have been moved or deleted.");
+  }
+  auto id = library_note_id(notes_folder, note_path);
+  if (!id) return std::move(id).take_error();
+  auto relative = library_relative_path(notes_folder, note_path);
+  if (!relative) return std::move(relative).take_error();
+  auto content = load_text(note_path);
+  if (!content) return std::move(content).take_error();
+
+  NoteDocument document;
+  document.id = std::move(id).value();
+  document.title = title_from_path(note_path);
+  document.filePath = path_text(note_path);
+  document.relativePath = std::move(relative).value();
+  document.directory = normalize_path_string(note_path.parent_path().lexically_relative(notes_folder));
+  document.kind = "library";
+  document.content = std::move(content).value();
+  document.updatedAtMs = updated_at_ms(note_path);
+  return document;
+}
+
+Result<NoteDocument> open_library_note(const std::string& folder_path, const std::string& note_id) {
+  auto root = normalize_notebook_root(folder_path);
+  if (!root) return std::move(root).take_error();
+  const fs::path notes_folder = notes_folder_of(root.value());
+  auto relative = normalize_library_note_relative_path(note_id);
+  if (!relative) return std::move(relative).take_error();
+  return build_library_document(notes_folder, notes_folder / relative.value());
+}
+
+}  // namespace kelpa

@@ -1,0 +1,37 @@
+#pragma once
+// The library listing: recursive scans of the notes folder, their order, and
+// the opened form of one library note.
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "notes/records.hpp"
+#include "notes/result.hpp"
+
+namespace kelpa {
+
+// Appends every note below `folder` (any depth, links to folders followed) to
+// `notes`. The first folder that can't be listed fails the whole scan with
+// "Couldn't scan notes: ...". A folder that is already on the path being
+// scanned (a link to one of its own ancestors) is not entered again.
+Status collect_library_notes(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
+                             std::vector<NoteSummary>& notes);
+
+// Appends every folder below `folder`, each before its contents, to `folders`.
+Status collect_library_folders(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
+                               std::vector<FolderSummary>& folders);
+
+// Most recently modified first; equal times by relative path, byte by byte.
+void sort_library_notes(std::vector<NoteSummary>& notes);
+// By relative path, byte by byte ("B" < "a" < "a-b" < "a/b" < "a0").
+void sort_library_folders(std::vector<FolderSummary>& folders);
+
+// True when a file name's extension is exactly "md" (".md" alone has none).
+bool is_note_file_name(std::string_view name);
+
+// The opened form of one library note, with its whole text.
+Result<NoteDocument> build_library_document(const std::filesystem::path& notes_folder,
+                                            const std::filesystem::path& note_path);
+
+}  // namespace kelpa

@@ -1,0 +1,130 @@
+#include "notes/library_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "notes/paths.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace kelpa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(LibraryOrder, NotesNewestFirstThenByRelativePathBytes) {
+  std::vector<NoteSummary> notes;
+  for (const auto& [path, ms] : std::vector<std::pair<std::string, Millis>>{
+           {"c.md", 1000}, {"b.md", 2000}, {"a.md", 1000}, {"a/b.md", 1000}, {"a-b.md", 1000}, {"B.md", 1000}}) {
+    NoteSummary note;
+    note.relativePath = path;
+    note.updatedAtMs = ms;
+    notes.push_back(note);
+  }
+  sort_library_notes(notes);
+  std::vector<std::string> order;
+  for (const auto& note : notes) order.push_back(note.relativePath);
+  EXPECT_EQ(order, (std::vector<std::string>{"b.md", "B.md", "a-b.md", "a.md", "a/b.md", "c.md"}));
+}
+
+TEST(LibraryOrder, FoldersByRelativePathBytesWithPrefixesFirstAndStable) {
+  std::vector<FolderSummary> folders;
+  int n = 0;
+  for (const char* path : {"a0", "a/b", "\xC3\xA9", "a-b", "a", "B", "a"}) {
+    FolderSummary folder;
+    folder.relativePath = path;
+    folder.updatedAtMs = static_cast<Millis>(n++);
+    folders.push_back(folder);
+  }
+  sort_library_folders(folders);
+  std::vector<std::string> order;
+  for (const auto& folder : folders) order.push_back(folder.relativePath);
+  EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "a", "a-b", "a/b", "a0", "\xC3\xA9"}));
+  EXPECT_LT(folders[1].updatedAtMs, folders[2].updatedAtMs);  // equal paths keep their order
+}
+
+TEST(NoteFileName, ExtensionMustBeExactlyLowerCaseMd) {
+  for (const char* name : {"plan.md", ".draft.md", "..md", "a.b.md", "x.md"}) {
+    EXPECT_TRUE(is_note_file_name(name)) << name;
+    EXPECT_TRUE(has_md_extension(name)) << name;
+  }
+  for (const char* name : {".md", "Plan.MD", "a.Md", "README", "plan.md.tmp", "md", "plan.mdx", ".plan.md.1.tmp"}) {
+    EXPECT_FALSE(is_note_file_name(name)) << name;
+    EXPECT_FALSE(has_md_extension(name)) << name;
+  }
+}
+
+// The scan builds ids and texts as it walks; they must be exactly what the
+// general path rules give for the same files, odd names included.
+TEST(LibraryScan, TextsAgreeWithThePathRules) {
+  TempDir temp;
+  const fs::path notes = temp / "notes";
+  const char* files[] = {"plan.md",         "a/b/release-1.2.md", "x/.draft.md",
+                         "x/\xFF/inner.md", "x/..md",             "x/...md",
+                         "caf\xC3\xA9/\xE6\x97\xA5.md", "x/\xFE.md", "a/b/c/d/deep.md"};
+  for (const char* file : files) write_file(notes / file, "");
+  std::vector<NoteSummary> listed;
+  ASSERT_TRUE(collect_library_notes(notes, notes, listed).ok());
+  ASSERT_EQ(listed.size(), std::size(files));
+  for (const char* name : files) {
+    const fs::path file = notes / name;
+    SCOPED_TRACE(name);
+    const auto note = std::find_if(listed.begin(), listed.end(),
+                                   [&](const NoteSummary& n) { return n.filePath == path_text(file); });
+    ASSERT_NE(note, listed.end());
+    EXPECT_EQ(note->id, library_note_id(notes, file).value());
+    EXPECT_EQ(note->relativePath, library_relative_path(notes, file).value());
+    EXPECT_EQ(note->title, title_from_path(file));
+    EXPECT_EQ(note->directory, normalize_path_string(file.parent_path().lexically_relative(notes)));
+    EXPECT_EQ(note->updatedAtMs, updated_at_ms(file));
+  }
+}
+
+TEST(LibraryScan, ScanningASubfolderGivesTextsRelativeToTheNotesFolder) {
+  TempDir temp;
+  const fs::path notes = temp / "notes";
+  write_file(notes / "projects/2024/plan.md", "");
+  std::vector<NoteSummary> listed;
+  ASSERT_TRUE(collect_library_notes(notes, notes / "projects", listed).ok());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].id, "projects/2024/plan");
+  EXPECT_EQ(listed[0].directory, "projects/2024");
+  std::vector<FolderSummary> folders;
+  ASSERT_TRUE(collect_library_folders(notes, notes / "projects", folders).ok());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].id, "projects/2024");
+  EXPECT_EQ(folders[0].directory, "projects");
+}
+
+TEST(LibraryScan, UnusableNamesFailAsThePathRulesSay) {
+  const struct {
+    const char* file;
+    const char* notes_message;    // nullptr: listed
+    const char* folders_message;  // nullptr: listed
+  } cases[] = {
+      {"\xFF.md", "kelpa couldn't read that note path.", nullptr},
+      {"..md", "kelpa couldn't read that note path.", nullptr},
+      {"\xFF/a.md", nullptr, "kelpa couldn't read that folder path."},
+      {"x/\xFF/a.md", nullptr, "kelpa couldn't read that folder name."},
+  };
+  for (const auto& c : cases) {
+    TempDir temp;
+    const fs::path notes = temp / "notes";
+    write_file(notes / c.file, "");
+    std::vector<NoteSummary> listed;
+    const Status notes_status = collect_library_notes(notes, notes, listed);
+    EXPECT_EQ(notes_status.ok() ? "" : notes_status.error(), c.notes_message ? c.notes_message : "") << c.file;
+    std::vector<FolderSummary> folders;
+    const Status folders_status = collect_library_folders(notes, notes, folders);
+    EXPECT_EQ(folders_status.ok() ? "" : folders_status.error(), c.folders_message ? c.folders_message : "")
+        << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -1,0 +1,203 @@
+#include "notes/paths.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "notes/os_error.hpp"
+#include "notes/path_parts.hpp"
+#include "notes/unicode.hpp"
+#include "notes/utf8.hpp"
+
+namespace kelpa {
+
+namespace {
+
+bool is_existing_folder(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// mkdir -p: 0 on success (an existing folder counts), otherwise the errno of
+// the first mkdir that failed for a reason other than a missing parent.
+int make_directories(const fs::path& folder) {
+  if (folder.empty()) return 0;
+  if (::mkdir(folder.c_str(), 0777) == 0) return 0;
+  int error = errno;
+  if (error != ENOENT) return is_existing_folder(folder) ? 0 : error;
+
+  const auto parent = parent_folder(folder);
+  if (!parent) return error;
+  if (const int parent_error = make_directories(*parent); parent_error != 0) return parent_error;
+
+  if (::mkdir(folder.c_str(), 0777) == 0) return 0;
+  error = errno;
+  return is_existing_folder(folder) ? 0 : error;
+}
+
+// Splits a folder or note text from the page into checked components.
+Result<PathParts> checked_library_parts(const std::string& text, const char* empty_message,
+                                        const char* invalid_message) {
+  std::string trimmed = trim_white_space(text);
+  const std::size_t first = trimmed.find_first_not_of('/');
+  if (first == std::string::npos) return fail(empty_message);
+  const std::size_t last = trimmed.find_last_not_of('/');
+  trimmed = trimmed.substr(first, last - first + 1);
+
+  PathParts parts = split_path(trimmed);
+  for (std::size_t i = 0; i < parts.names.size(); ++i) {
+    if (parts.names[i] == ".." || (i == 0 && parts.names[i] == ".")) return fail(invalid_message);
+  }
+  return parts;
+}
+
+Result<fs::path> relative_below(const fs::path& base, const fs::path& path, const char* message) {
+  auto rest = strip_path_prefix(base, path);
+  if (!rest) return fail(message);
+  return *rest;
+}
+
+Result<std::string> non_empty_path_string(const fs::path& relative, const char* message) {
+  std::string text = normalize_path_string(relative);
+  if (text.empty()) return fail(message);
+  return text;
+}
+
+}  // namespace
+
+Result<fs::path> normalize_notebook_root(const std::string& folder_path) {
+  const std::string trimmed = trim_white_space(folder_path);
+  if (trimmed.empty()) return fail("Choose a notebook folder before opening notes.");
+  if (const int error = make_directories(trimmed); error != 0) {
+    return os_error("Couldn't create the notebook folder: ", error);
+  }
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(trimmed.c_str(), nullptr), &std::free);
+  if (!resolved) return os_error("Couldn't resolve the notebook folder: ", errno);
+  return fs::path(resolved.get());
+}
+
+Status ensure_dir(const fs::path& folder) {
+  if (const int error = make_directories(folder); error != 0) {
+    return os_error("Couldn't prepare the folder: ", error);
+  }
+  return ok_status();
+}
+
+Millis updated_at_ms(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || info.st_mtim.tv_sec < 0) return 0;
+  return static_cast<Millis>(info.st_mtim.tv_sec) * 1000u + static_cast<Millis>(info.st_mtim.tv_nsec) / 1000000u;
+}
+
+Result<std::string> load_text(const fs::path& path) {
+  constexpr const char* kPrefix = "Couldn't read the note: ";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return os_error(kPrefix, errno);
+
+  std::string text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    text.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return os_error(kPrefix, error);
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(text)) return fail(std::string(kPrefix) + std::string(kInvalidUtf8));
+  return text;
+}
+
+std::string title_from_path(const fs::path& path) {
+  const auto stem = file_stem_of(path);
+  if (!stem || !is_valid_utf8(*stem)) return "Untitled";
+  std::string spaced = *stem;
+  for (char& c : spaced) {
+    if (c == '-') c = ' ';
+  }
+  std::string title;
+  for (const std::string& piece : split_white_space(spaced)) {
+    if (!title.empty()) title += ' ';
+    title += upper_first(piece);
+  }
+  return title.empty() ? "Untitled" : title;
+}
+
+std::string normalize_path_string(const fs::path& path) {
+  std::string text;
+  for (const std::string& name : split_path(path.native()).names) {
+    if (name == "." || name == ".." || !is_valid_utf8(name)) continue;
+    if (!text.empty()) text += '/';
+    text += name;
+  }
+  return text;
+}
+
+Result<fs::path> note_assets_directory(const fs::path& note_path) {
+  const auto folder = parent_folder(note_path);
+  if (!folder) return fail("kelpa couldn't find that note folder.");
+  const auto stem = file_stem_of(note_path);
+  if (!stem || stem->empty() || !is_valid_utf8(*stem)) {
+    return fail("kelpa couldn't name that note attachment folder.");
+  }
+  return *folder / (*stem + ".assets");
+}
+
+Result<std::string> library_note_id(const fs::path& notes_folder, const fs::path& note_path) {
+  auto relative = relative_below(notes_folder, note_path, "kelpa couldn't map that note into your notes folder.");
+  if (!relative) return std::move(relative).take_error();
+  fs::path id_path = relative.value();
+  if (extension_of(id_path) == "md") {
+    PathParts parts = split_path(id_path.native());
+    std::string& last = parts.names.back();
+    last.resize(last.size() - 3);
+    id_path = join_parts(parts);
+  }
+  return non_empty_path_string(id_path, "kelpa couldn't read that note path.");
+}
+
+Result<std::string> library_relative_path(const fs::path& notes_folder, const fs::path& note_path) {
+  auto relative = relative_below(notes_folder, note_path, "kelpa couldn't map that note into your notes folder.");
+  if (!relative) return std::move(relative).take_error();
+  return non_empty_path_string(relative.value(), "kelpa couldn't read that note path.");
+}
+
+Result<std::string> library_folder_id(const fs::path& notes_folder, const fs::path& folder_path) {
+  auto relative =
+      relative_below(notes_folder, folder_path, "kelpa couldn't map that folder into your notes folder.");
+  if (!relative) return std::move(relative).take_error();
+  return non_empty_path_string(relative.value(), "kelpa couldn't read that folder path.");
+}
+
+Result<fs::path> normalize_library_directory_relative_path(const std::string& text) {
+  auto parts = checked_library_parts(text, "Choose a folder name before creating it.", "That folder path is invalid.");
+  if (!parts) return std::move(parts).take_error();
+  return join_parts(parts.value());
+}
+
+Result<fs::path> normalize_library_note_relative_path(const std::string& text) {
+  auto parts = checked_library_parts(text, "Choose a note before trying to open it.", "That note path is invalid.");
+  if (!parts) return std::move(parts).take_error();
+  PathParts& checked = parts.value();
+  if (extension_of(join_parts(checked)) != "md") checked.names.back() += ".md";
+  return join_parts(checked);
+}
+
+bool has_md_extension(const fs::path& path) { return extension_of(path) == "md"; }
+
+std::string path_text(const fs::path& path) { return valid_utf8_or_replaced(path.native()); }
+
+}  // namespace kelpa

@@ -1,0 +1,96 @@
+// Carries each edit to disk: a save runs AUTOSAVE_DELAY_MS after the last
+// edit, a scheduled save is carried out at once before any load, and loads
+// can wait for every save already sent.
+import { saveNote } from "./commands";
+import { messageOf } from "./messages";
+import type { NoteDocument, SaveNoteResult } from "./types";
+
+export const AUTOSAVE_DELAY_MS = 320;
+
+export interface AutosaveView {
+  activeNote(): NoteDocument | null;
+  editorContent(): string;
+  isLoading(): boolean;
+}
+
+export interface AutosaveOutcome {
+  onSaved(filePath: string, text: string, result: SaveNoteResult): void;
+  onFailed(message: string): void;
+}
+
+interface ScheduledSave {
+  filePath: string;
+  text: string;
+  timer: ReturnType<typeof setTimeout>;
+}
+
+export class Autosave {
+  private scheduled: ScheduledSave | null = null;
+  private readonly inFlight = new Set<Promise<void>>();
+
+  constructor(
+    private readonly view: AutosaveView,
+    private readonly outcome: AutosaveOutcome,
+  ) {}
+
+  // Tests the save condition against the current state; called whenever the
+  // active note, the editor text or the loading flag changes.
+  evaluate(): void {
+    const note = this.view.activeNote();
+    if (this.view.isLoading() || !note) return;
+    const text = this.view.editorContent();
+    if (text === note.content) {
+      // Edited back to what is on disk: a pending save of an in-between text
+      // for this note would only write something the editor no longer shows.
+      if (this.scheduled?.filePath === note.filePath) this.cancel();
+      return;
+    }
+    this.schedule(note.filePath, text);
+  }
+
+  private schedule(filePath: string, text: string): void {
+    this.cancel();
+    const timer = setTimeout(() => {
+      if (this.scheduled?.timer !== timer) return;
+      this.scheduled = null;
+      this.send(filePath, text);
+    }, AUTOSAVE_DELAY_MS);
+    this.scheduled = { filePath, text, timer };
+  }
+
+  cancel(): void {
+    if (this.scheduled) clearTimeout(this.scheduled.timer);
+    this.scheduled = null;
+  }
+
+  // Carries out a scheduled save now, for the file and text it was
+  // scheduled with. A scheduled save is never dropped.
+  flush(): void {
+    const pending = this.scheduled;
+    if (!pending) return;
+    this.cancel();
+    this.send(pending.filePath, pending.text);
+  }
+
+  // Resolves once every save sent so far has answered, successfully or not.
+  settled(): Promise<void> {
+    return Promise.all([...this.inFlight]).then(() => undefined);
+  }
+
+  hasScheduled(): boolean {
+    return this.scheduled !== null;
+  }
+
+  dispose(): void {
+    this.cancel();
+  }
+
+  private send(filePath: string, text: string): void {
+    const request: Promise<void> = saveNote(filePath, text).then(
+      (result) => this.outcome.onSaved(filePath, text, result),
+      (failure) => this.outcome.onFailed(messageOf(failure)),
+    );
+    const tracked = request.finally(() => this.inFlight.delete(tracked));
+    this.inFlight.add(tracked);
+  }
+}

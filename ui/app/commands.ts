@@ -1,0 +1,133 @@
+// The page's side of the command bridge: one thin wrapper per native command,
+// so no other module spells a command name or an argument key.
+import { kelpaRuntime } from "./kelpaRuntime";
+import type {
+  FolderSummary,
+  NoteDocument,
+  NoteSummary,
+  PastedImage,
+  SaveNoteResult,
+} from "./types";
+
+export type CommandArgs = Record<string, unknown>;
+
+export function invokeCommand<T>(command: string, args: CommandArgs = {}): Promise<T> {
+  // Resolve the runtime inside the promise so a missing bridge rejects like
+  // any other command failure instead of throwing synchronously.
+  return new Promise<T>((resolve, reject) => {
+    kelpaRuntime().invoke(command, args).then((value) => resolve(value as T), reject);
+  });
+}
+
+export function openDailyNote(folderPath: string, dateKey: string): Promise<NoteDocument> {
+  return invokeCommand("open_daily_note", { folderPath, dateKey });
+}
+
+export function listLibraryNotes(folderPath: string): Promise<NoteSummary[]> {
+  return invokeCommand("list_library_notes", { folderPath });
+}
+
+export function listLibraryFolders(folderPath: string): Promise<FolderSummary[]> {
+  return invokeCommand("list_library_folders", { folderPath });
+}
+
+export function openLibraryNote(folderPath: string, noteId: string): Promise<NoteDocument> {
+  return invokeCommand("open_library_note", { folderPath, noteId });
+}
+
+export function createLibraryNote(
+  folderPath: string,
+  title: string,
+  directory?: string | null,
+): Promise<NoteDocument> {
+  const args: CommandArgs = { folderPath, title };
+  if (directory !== undefined && directory !== null) args.directory = directory;
+  return invokeCommand("create_library_note", args);
+}
+
+export function createLibraryFolder(folderPath: string, directory: string): Promise<unknown> {
+  return invokeCommand("create_library_folder", { folderPath, directory });
+}
+
+export function renameLibraryNote(
+  folderPath: string,
+  noteId: string,
+  title: string,
+): Promise<NoteDocument> {
+  return invokeCommand("rename_library_note", { folderPath, noteId, title });
+}
+
+export function deleteLibraryFolder(folderPath: string, directory: string): Promise<unknown> {
+  return invokeCommand("delete_library_folder", { folderPath, directory });
+}
+
+export function saveNote(filePath: string, content: string): Promise<SaveNoteResult> {
+  return invokeCommand("save_note", { filePath, content });
+}
+
+// The image bytes travel as the raw body of a request, never as a JSON array:
+// a large array takes seconds to cross the bridge.
+export function savePastedImage(
+  noteFilePath: string,
+  bytes: Uint8Array,
+  mimeType: string,
+): Promise<PastedImage> {
+  return new Promise<PastedImage>((resolve, reject) => {
+    kelpaRuntime()
+      .invokeWithBytes("save_pasted_image", { noteFilePath, mimeType }, "bytes", bytes)
+      .then((value) => resolve(value as PastedImage), reject);
+  });
+}
+
+export function deleteNote(filePath: string): Promise<unknown> {
+  return invokeCommand("delete_note", { filePath });
+}
+
+export function hideMainWindow(): Promise<unknown> {
+  return invokeCommand("hide_main_window", {});
+}
+
+export function syncGlobalShortcut(shortcut: string): Promise<string> {
+  return invokeCommand("sync_global_shortcut", { shortcut });
+}
+
+export function setPanelAutoHide(enabled: boolean): Promise<unknown> {
+  return invokeCommand("set_panel_auto_hide", { enabled });
+}
+
+export function listSystemFonts(): Promise<string[]> {
+  return invokeCommand("list_system_fonts", {});
+}
+
+export type Unlisten = () => void;
+
+// Subscribes to a native event. The payload is ignored; the handler acts on
+// the page's current state. Resolves with the function that unsubscribes.
+export function listenEvent(event: string, handler: () => void): Promise<Unlisten> {
+  return new Promise<Unlisten>((resolve) => {
+    resolve(kelpaRuntime().listen(event, () => handler()));
+  });
+}
+
+export interface OpenFolderDialogOptions {
+  directory: true;
+  multiple: false;
+  title: string;
+  defaultPath?: string;
+}
+
+// The native folder picker: the chosen absolute path, or null when cancelled.
+export function openFolderDialog(options: OpenFolderDialogOptions): Promise<string | null> {
+  return new Promise<string | null>((resolve, reject) => {
+    const request: { title: string; defaultPath?: string } = { title: options.title };
+    if (options.defaultPath) request.defaultPath = options.defaultPath;
+    kelpaRuntime()
+      .openFolderDialog(request)
+      .then((path) => resolve(typeof path === "string" && path !== "" ? path : null), reject);
+  });
+}
+
+// The address under which the web view can load a local file.
+export function convertFileSrc(filePath: string): string {
+  return kelpaRuntime().convertFileSrc(filePath);
+}

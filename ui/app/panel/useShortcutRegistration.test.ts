@@ -1,0 +1,72 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, expect, it } from "vitest";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeKelpa";
+import { useShortcutRegistration } from "./useShortcutRegistration";
+
+let fake: FakeKelpa;
+beforeEach(() => {
+  fake = installFakeKelpa();
+});
+afterEach(removeFakeKelpa);
+
+function registerWith(answers: Record<string, () => unknown>) {
+  fake.on("sync_global_shortcut", (args) => answers[String(args.shortcut)]());
+}
+
+it("registers at start and after each change, showing the answer", async () => {
+  registerWith({
+    "CmdOrControl+Shift+M": () => "Ctrl+Shift+M toggles kelpa.",
+    "Alt+K": () => {
+      throw "Unable to register hotkey: BadAccess";
+    },
+  });
+  const { result, rerender } = renderHook(({ shortcut }) => useShortcutRegistration(shortcut), {
+    initialProps: { shortcut: "CmdOrControl+Shift+M" },
+  });
+  expect(result.current).toBeNull();
+  await act(async () => {});
+  expect(result.current).toBe("Ctrl+Shift+M toggles kelpa.");
+
+  rerender({ shortcut: "Alt+K" });
+  await act(async () => {});
+  expect(result.current).toBe("Unable to register hotkey: BadAccess");
+  expect(fake.callsOf("sync_global_shortcut").map((c) => c.args)).toEqual([
+    { shortcut: "CmdOrControl+Shift+M" },
+    { shortcut: "Alt+K" },
+  ]);
+});
+
+it.each([
+  ["an older success", () => "old ok"],
+  [
+    "an older failure",
+    () => {
+      throw "That is already in use";
+    },
+  ],
+])("keeps the newest outcome when %s answers last", async (_name, olderAnswer) => {
+  registerWith({ "Control+A": olderAnswer, "Control+B": () => "Control+B registered." });
+  fake.hold("sync_global_shortcut");
+  const { result, rerender } = renderHook(({ shortcut }) => useShortcutRegistration(shortcut), {
+    initialProps: { shortcut: "Control+A" },
+  });
+  rerender({ shortcut: "Control+B" });
+  // The newer request answers first, the older one after it.
+  await act(async () => {
+    const newer = fake.held.findIndex((h) => h.call.args.shortcut === "Control+B");
+    fake.held.push(...fake.held.splice(0, newer));
+    fake.releaseAll();
+  });
+  expect(result.current).toBe("Control+B registered.");
+});
+
+it("maps a taken shortcut to the friendly message", async () => {
+  registerWith({
+    "Control+Q": () => {
+      throw new Error("Shortcut already registered by another app");
+    },
+  });
+  const { result } = renderHook(() => useShortcutRegistration("Control+Q"));
+  await act(async () => {});
+  expect(result.current).toBe("That shortcut is already taken by macOS or another app. Try a different combo.");
+});

@@ -1,0 +1,50 @@
+// The note in the editor, the editor's text and the loading flag, each kept
+// in a ref as well as (where the screen shows it) in state, so the autosave
+// and the loader always read the newest values.
+//
+// The editor's text changes on every keystroke. It lives in a ref and does
+// not re-render the page: a React commit while the editor has the focus
+// measures the caret by walking the whole editable document, which on a long
+// note costs more than the keystroke itself. The page re-renders only when
+// the App itself replaces the text (a load), through `editorRevision`.
+import { useCallback, useRef, useState } from "react";
+import type { NoteDocument } from "./types";
+
+export function useNoteState() {
+  const live = useRef({ activeNote: null as NoteDocument | null, editorContent: "", isLoading: false });
+  const [activeNote, setActiveNoteState] = useState<NoteDocument | null>(null);
+  const [isLoading, setIsLoadingState] = useState(false);
+  const [editorRevision, setEditorRevision] = useState(0);
+
+  const setActiveNote = useCallback((note: NoteDocument | null) => {
+    live.current.activeNote = note;
+    setActiveNoteState(note);
+  }, []);
+
+  const setIsLoading = useCallback((value: boolean) => {
+    live.current.isLoading = value;
+    setIsLoadingState(value);
+  }, []);
+
+  // The App puts a text into the editor (a load or a cleared note).
+  const replaceEditorContent = useCallback((text: string) => {
+    live.current.editorContent = text;
+    setEditorRevision((revision) => revision + 1);
+  }, []);
+
+  // The editor reports the user's edit; nothing re-renders.
+  const recordEditorContent = useCallback((text: string) => {
+    live.current.editorContent = text;
+  }, []);
+
+  return {
+    live,
+    activeNote,
+    isLoading,
+    editorRevision,
+    setActiveNote,
+    setIsLoading,
+    replaceEditorContent,
+    recordEditorContent,
+  };
+}

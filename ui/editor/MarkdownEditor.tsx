@@ -1,0 +1,122 @@
+// The note editor: Markdown in, formatted text on screen, Markdown out.
+import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { Editor } from "@tiptap/core";
+import { EditorContent } from "@tiptap/react";
+import { editorExtensions } from "./extensions";
+import { resolveImageSrc } from "./imagePaths";
+import { firstImageFile, storePastedImage } from "./pasteImage";
+import { createMarkdownWriter, type MarkdownWriter } from "./markdownWriter";
+
+export interface MarkdownEditorProps {
+  value: string;
+  documentKey: string;
+  noteFilePath: string;
+  isLoading: boolean;
+  focusToken?: number;
+  onChange: (markdown: string) => void;
+  onError: (message: string | null) => void;
+  style?: CSSProperties;
+  className?: string;
+}
+
+export function MarkdownEditor({
+  value,
+  documentKey,
+  noteFilePath,
+  isLoading,
+  focusToken = 0,
+  onChange,
+  onError,
+  style,
+  className,
+}: MarkdownEditorProps) {
+  const [editor, setEditor] = useState<Editor | null>(null);
+  const currentEditor = useRef<Editor | null>(null);
+  const writeMarkdown = useRef<MarkdownWriter | null>(null);
+  // The latest inputs, read by the editor's callbacks, which live as long as
+  // the instance and must not capture stale props.
+  const latest = useRef({ value, isLoading, onChange, onError });
+  latest.current = { value, isLoading, onChange, onError };
+  // The Markdown the editor's document stands for: the last text it reported
+  // or took in. A `value` equal to it is the editor's own and changes nothing.
+  const knownMarkdown = useRef(value);
+  const isTakingValue = useRef(false);
+
+  useLayoutEffect(() => {
+    const instance: Editor = new Editor({
+      extensions: editorExtensions((path) => resolveImageSrc(noteFilePath, path)),
+      content: latest.current.value,
+      editable: !latest.current.isLoading,
+      editorProps: {
+        attributes: { class: "tiptap-content", spellcheck: "true" },
+        handlePaste: (_view, event) => {
+          const file = firstImageFile(event.clipboardData);
+          if (!file) return false;
+          event.preventDefault();
+          void storePastedImage(file, {
+            noteFilePath,
+            editor: instance,
+            isCurrent: () => currentEditor.current === instance,
+            onError: (message) => latest.current.onError(message),
+          });
+          return true;
+        },
+      },
+      onUpdate: ({ editor: updated, transaction }) => {
+        if (isTakingValue.current || !transaction.docChanged) return;
+        const markdown = writeMarkdown.current!(updated.state.doc);
+        knownMarkdown.current = markdown;
+        latest.current.onChange(markdown);
+      },
+    });
+    knownMarkdown.current = latest.current.value;
+    currentEditor.current = instance;
+    writeMarkdown.current = createMarkdownWriter(instance);
+    setEditor(instance);
+    return () => {
+      if (currentEditor.current === instance) currentEditor.current = null;
+      instance.destroy();
+    };
+  }, [documentKey, noteFilePath]);
+
+  // Value in: only a text that differs from the document replaces it, so the
+  // editor's own reports never reset the caret or the undo history.
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    if (value === knownMarkdown.current) return;
+    if (value === writeMarkdown.current!(editor.state.doc)) {
+      knownMarkdown.current = value;
+      return;
+    }
+    isTakingValue.current = true;
+    try {
+      editor.commands.setContent(value, { emitUpdate: false });
+    } finally {
+      isTakingValue.current = false;
+    }
+    knownMarkdown.current = value;
+  }, [editor, value]);
+
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    if (editor.isEditable === !isLoading) return;
+    editor.setEditable(!isLoading, false);
+  }, [editor, isLoading]);
+
+  useEffect(() => {
+    if (!editor || isLoading) return;
+    const timer = window.setTimeout(() => {
+      if (!editor.isDestroyed) editor.commands.focus("end");
+    }, 0);
+    return () => window.clearTimeout(timer);
+  }, [editor, documentKey, focusToken, isLoading]);
+
+  const hostClass = ["tiptap-editor-host", isLoading ? "is-loading" : "", className ?? ""]
+    .filter(Boolean)
+    .join(" ");
+  return (
+    <div className={hostClass} style={style}>
+      <EditorContent editor={editor} className="tiptap-scroll-shell" />
+    </div>
+  );
+}

@@ -1,0 +1,90 @@
+// The image node keeps two addresses: `markdownSrc`, the path exactly as the
+// note's Markdown writes it, and `src`, the address the web view loads. Only
+// the written path ever goes back into the file.
+import { nodeInputRule } from "@tiptap/core";
+import Image, { type ImageOptions } from "@tiptap/extension-image";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+
+// The slice of the Markdown writer's state this node uses.
+interface MarkdownSerializerState {
+  write(text: string): void;
+  closeBlock(node: ProseMirrorNode): void;
+}
+
+// Same pattern as the base image node: alt, path, and a title without spaces.
+export const IMAGE_INPUT_PATTERN = /(?:^|\s)(!\[(.+|:?)]\((\S+)(?:(?:\s+)["'](\S+)["'])?\))$/;
+
+export interface MarkdownImageOptions extends ImageOptions {
+  // Turns a path written in the note into the address the web view loads.
+  resolveSrc: (path: string) => string;
+}
+
+export function imageMarkdown(attrs: Record<string, unknown>): string {
+  const alt = (attrs.alt as string | null) ?? "";
+  const path = (attrs.markdownSrc as string | null) || (attrs.src as string | null) || "";
+  const title = (attrs.title as string | null) ?? "";
+  return title ? `![${alt}](${path} "${title}")` : `![${alt}](${path})`;
+}
+
+export const MarkdownImage = Image.extend<MarkdownImageOptions>({
+  // Images sit where the text puts them; dragging one around would only
+  // move its Markdown line.
+  draggable: false,
+
+  addOptions() {
+    return {
+      ...this.parent!(),
+      inline: false,
+      allowBase64: false,
+      HTMLAttributes: { class: "tiptap-image", draggable: "false", loading: "lazy" },
+      resolveSrc: (path: string) => path,
+    };
+  },
+
+  addAttributes() {
+    return {
+      ...this.parent?.(),
+      markdownSrc: {
+        default: null,
+        parseHTML: (element: HTMLElement) => element.getAttribute("data-markdown-src"),
+        renderHTML: (attributes: Record<string, unknown>) =>
+          attributes.markdownSrc ? { "data-markdown-src": attributes.markdownSrc } : {},
+      },
+    };
+  },
+
+  addInputRules() {
+    return [
+      nodeInputRule({
+        find: IMAGE_INPUT_PATTERN,
+        type: this.type,
+        getAttributes: (match) => {
+          const [, , alt, path, title] = match;
+          return { src: this.options.resolveSrc(path), markdownSrc: path, alt, title: title ?? null };
+        },
+      }),
+    ];
+  },
+
+  addStorage() {
+    return {
+      markdown: {
+        serialize(state: MarkdownSerializerState, node: ProseMirrorNode) {
+          state.write(imageMarkdown(node.attrs));
+          state.closeBlock(node);
+        },
+        parse: {
+          // Every image markdown-it produced carries the path as written;
+          // remember it and point the element at the loadable address.
+          updateDOM(this: { options: MarkdownImageOptions }, element: HTMLElement) {
+            element.querySelectorAll("img").forEach((img) => {
+              const path = img.getAttribute("src") ?? "";
+              img.setAttribute("data-markdown-src", path);
+              img.setAttribute("src", this.options.resolveSrc(path));
+            });
+          },
+        },
+      },
+    };
+  },
+});

@@ -1,0 +1,96 @@
+import { Editor } from "@tiptap/core";
+import { DOMParser } from "@tiptap/pm/model";
+import { editorExtensions } from "./extensions";
+import { installFakeKelpa, removeFakeKelpa } from "../app/testing/fakeKelpa";
+
+beforeEach(() => {
+  installFakeKelpa();
+});
+afterEach(removeFakeKelpa);
+
+function editorWith(markdown: string): Editor {
+  return new Editor({
+    extensions: editorExtensions((path) => `asset:${path}`),
+    content: markdown,
+  });
+}
+
+function markdownOf(editor: Editor): string {
+  return (editor.storage as unknown as { markdown: { getMarkdown(): string } }).markdown.getMarkdown();
+}
+
+function roundTrip(markdown: string): string {
+  const editor = editorWith(markdown);
+  try {
+    return markdownOf(editor);
+  } finally {
+    editor.destroy();
+  }
+}
+
+test.each([
+  ["image with title", '![shot](./a.assets/p.png "Shot")', '![shot](./a.assets/p.png "Shot")'],
+  ["image without title", "![cat](cat.png)", "![cat](cat.png)"],
+  ["image between paragraphs", "before ![x](x.png) after", "before\n\n![x](x.png)\n\nafter"],
+  ["image with a URL", "![](https://example.com/x.png)", "![](https://example.com/x.png)"],
+  ["heading levels", "# One\n\n###### Six", "# One\n\n###### Six"],
+  ["emphasis", "**b** *i* ~~s~~ `c`", "**b** *i* ~~s~~ `c`"],
+  ["code with backticks", "``a ` b``", "`` a ` b ``"],
+  ["code block", "```js\nlet a = `x`;\n```", "```js\nlet a = `x`;\n```"],
+  ["tight list", "- a\n- b", "- a\n- b"],
+  ["loose list", "- a\n\n- b", "- a\n\n- b"],
+  ["star bullets become dashes", "* a\n* b", "- a\n- b"],
+  ["ordered list from 9", "9. a\n10. b", " 9. a\n10. b"],
+  ["nested task lists", "- [ ] top\n  - [x] inner\n  - [ ] other", "- [ ] top\n  - [x] inner\n  - [ ] other"],
+  ["task list", "- [x] done\n- [ ] todo", "- [x] done\n- [ ] todo"],
+  ["angle brackets escaped", "a < b > c", "a &lt; b &gt; c"],
+  ["html is text", "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"],
+  ["hard break", "one\\\ntwo", "one\\\ntwo"],
+  ["soft break becomes a space", "one\ntwo", "one two"],
+  ["block quote", "> quoted\n> more", "> quoted more"],
+  ["horizontal rule", "a\n\n---\n\nb", "a\n\n---\n\nb"],
+  ["link with title", '[k](https://k.example "K")', '[k](https://k.example "K")'],
+  ["autolink form", "<https://k.example>", "<https://k.example>"],
+  ["bare address stays text", "see https://k.example now", "see https://k.example now"],
+  ["markdown punctuation escaped", "\\*not emphasis\\*", "\\*not emphasis\\*"],
+])("%s", (_name, input, expected) => {
+  expect(roundTrip(input)).toBe(expected);
+});
+
+test("an image keeps its written path and loads from the display address", () => {
+  const editor = editorWith('intro\n\n![shot](./a.assets/p.png "Shot")');
+  const image = editor.state.doc.child(1);
+  expect(image.type.name).toBe("image");
+  expect(image.attrs).toMatchObject({
+    src: "asset:./a.assets/p.png",
+    markdownSrc: "./a.assets/p.png",
+    alt: "shot",
+    title: "Shot",
+  });
+  const img = editor.view.dom.querySelector("img")!;
+  expect(img.getAttribute("src")).toBe("asset:./a.assets/p.png");
+  expect(img.getAttribute("data-markdown-src")).toBe("./a.assets/p.png");
+  expect(img.classList.contains("tiptap-image")).toBe(true);
+  expect(img.getAttribute("draggable")).toBe("false");
+  expect(img.getAttribute("loading")).toBe("lazy");
+  editor.destroy();
+});
+
+test("underlined text is written without the underline", () => {
+  const warn = vi.spyOn(console, "warn");
+  const editor = editorWith("plain words");
+  editor.chain().selectAll().setUnderline().run();
+  expect(markdownOf(editor)).toBe("plain words");
+  expect(warn).not.toHaveBeenCalled();
+  editor.destroy();
+});
+
+test("HTML images keep their address and data addresses are refused", () => {
+  const editor = editorWith("");
+  const html = document.createElement("div");
+  html.innerHTML = '<img src="https://x.example/a.png" alt="a"><img src="data:image/png;base64,AAAA" alt="b">';
+  const doc = DOMParser.fromSchema(editor.schema).parse(html);
+  editor.view.dispatch(editor.state.tr.replaceWith(0, editor.state.doc.content.size, doc.content));
+  expect(markdownOf(editor)).toBe("![a](https://x.example/a.png)");
+  editor.destroy();
+});

@@ -1,0 +1,185 @@
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import type { FolderSummary, NoteSummary } from "../app/types";
+import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "./icons";
+import { libraryHeaderCount } from "./libraryCounts";
+import { buildLibraryIndex, drawnFolderIds, selectLibrary, selectedRows } from "./libraryIndex";
+import { libraryQuery } from "./libraryQuery";
+import { LibraryFolderNode } from "./LibraryFolderNode";
+import { LibraryNoteRow } from "./LibraryNoteRow";
+import { WINDOWING_THRESHOLD, planTree, rowOffsets, rowsInView, type TreeItem } from "./treeWindow";
+import { useTreeViewport } from "./useTreeViewport";
+
+export interface LibraryViewProps {
+  libraryNotes: NoteSummary[];
+  libraryFolders: FolderSummary[];
+  selectedNoteId: string | null;
+  onSelectNote: (noteId: string) => void;
+  onCreateNote: () => void;
+  onCreateFolder: () => void;
+  onCreateNoteInFolder: (relativePath: string) => void;
+  onDeleteNote: (note: NoteSummary) => void;
+  onDeleteFolder: (folder: FolderSummary) => void;
+}
+
+// Rows drawn beyond each edge of the visible part, so a short scroll shows
+// rows that are already there.
+const OVERSCAN_PX = 480;
+
+export function LibraryView(props: LibraryViewProps) {
+  const { libraryNotes, libraryFolders } = props;
+  const [searchText, setSearchText] = useState("");
+  const [collapsedFolderIds, setCollapsedFolderIds] = useState<ReadonlySet<string>>(() => new Set());
+  const searchInputRef = useRef<HTMLInputElement>(null);
+
+  const index = useMemo(() => buildLibraryIndex(libraryNotes, libraryFolders), [libraryNotes, libraryFolders]);
+  const query = libraryQuery(searchText);
+  const isFiltering = query !== "";
+  const selection = useMemo(() => selectLibrary(index, query), [index, query]);
+
+  // A folder that leaves the tree (filtered out, deleted) forgets that it was
+  // closed: when it is drawn again it starts open.
+  const liveCollapsed = useMemo(() => {
+    if (collapsedFolderIds.size === 0) return collapsedFolderIds;
+    const drawn = drawnFolderIds(index, selection);
+    const live = [...collapsedFolderIds].filter((id) => drawn.has(id));
+    return live.length === collapsedFolderIds.size ? collapsedFolderIds : new Set(live);
+  }, [collapsedFolderIds, index, selection]);
+  if (liveCollapsed !== collapsedFolderIds) setCollapsedFolderIds(liveCollapsed);
+
+  const rows = useMemo(() => selectedRows(index, selection, liveCollapsed), [index, selection, liveCollapsed]);
+  const keptCount = selection.keptNoteCount + selection.keptFolderCount;
+  const isEmptyLibrary = libraryNotes.length === 0 && libraryFolders.length === 0;
+  const hasMatches = keptCount > 0;
+
+  const mayWindow = rows.length > WINDOWING_THRESHOLD;
+  const { sectionRef, treeRef, viewport, metrics } = useTreeViewport(mayWindow, rows);
+  const offsets = useMemo(() => rowOffsets(rows, metrics), [rows, metrics]);
+  const items = useMemo(() => {
+    const everything = { first: 0, last: rows.length - 1 };
+    // Without a layout (no engine sizes, as in a DOM emulation) draw it all.
+    const range =
+      mayWindow && viewport.height > 0
+        ? rowsInView(offsets, viewport.top - OVERSCAN_PX, viewport.top + viewport.height + OVERSCAN_PX)
+        : everything;
+    return planTree(rows, offsets, range);
+  }, [rows, offsets, mayWindow, viewport]);
+
+  const toggleFolder = useCallback((folderId: string) => {
+    setCollapsedFolderIds((previous) => {
+      const next = new Set(previous);
+      if (!next.delete(folderId)) next.add(folderId);
+      return next;
+    });
+  }, []);
+
+  const nowMs = Date.now();
+  const renderItems = (list: TreeItem[]): ReactNode[] =>
+    list.map((item) => {
+      if (item.kind === "spacer") {
+        return <div key={item.key} className="lib-tree-spacer" style={{ height: item.height }} aria-hidden="true" />;
+      }
+      if (item.kind === "note") {
+        const { note, depth } = item.row;
+        return (
+          <LibraryNoteRow
+            key={item.row.key}
+            note={note}
+            depth={depth}
+            isActive={note.id === props.selectedNoteId}
+            nowMs={nowMs}
+            onSelectNote={props.onSelectNote}
+            onDeleteNote={props.onDeleteNote}
+          />
+        );
+      }
+      const { folder, depth, isOpen, childCount } = item.row;
+      return (
+        <LibraryFolderNode
+          key={item.row.key}
+          folder={folder}
+          depth={depth}
+          isOpen={isOpen}
+          childCount={childCount}
+          onToggle={toggleFolder}
+          onCreateNoteInFolder={props.onCreateNoteInFolder}
+          onDeleteFolder={props.onDeleteFolder}
+        >
+          {renderItems(item.children)}
+        </LibraryFolderNode>
+      );
+    });
+
+  const clearSearch = () => {
+    setSearchText("");
+    searchInputRef.current?.focus();
+  };
+
+  return (
+    <section className="library-view" ref={sectionRef} aria-label="Notes">
+      <div className="lib-header">
+        <div className="lib-header-row">
+          <span className="lib-header-label">Notes</span>
+          <span className="lib-header-count">
+            {libraryHeaderCount({
+              isFiltering,
+              noteCount: libraryNotes.length,
+              folderCount: libraryFolders.length,
+              keptCount,
+            })}
+          </span>
+        </div>
+        <div className="lib-header-actions">
+          <button type="button" className="lib-action-button" onClick={props.onCreateNote}>
+            <NewNoteIcon />
+            <span>Note</span>
+          </button>
+          <button type="button" className="lib-action-button" onClick={props.onCreateFolder}>
+            <NewFolderIcon />
+            <span>Folder</span>
+          </button>
+        </div>
+      </div>
+      {!isEmptyLibrary && (
+        <div className="lib-search-row">
+          <label className="lib-search">
+            <SearchIcon className="lib-search-icon" />
+            <input
+              ref={searchInputRef}
+              id="library-search"
+              type="search"
+              placeholder="Search notes"
+              aria-label="Search notes"
+              autoComplete="off"
+              spellCheck={false}
+              value={searchText}
+              onChange={(event) => setSearchText(event.target.value)}
+            />
+            {isFiltering && (
+              <button type="button" className="lib-search-clear" aria-label="Clear search" title="Clear search" onClick={clearSearch}>
+                <ClearIcon />
+              </button>
+            )}
+          </label>
+        </div>
+      )}
+      {isEmptyLibrary ? (
+        <EmptyBody title="No notes yet" copy="Create a note or folder to get started." />
+      ) : !hasMatches ? (
+        <EmptyBody title="No matches" copy="Try another title or folder." />
+      ) : (
+        <div className="lib-tree" ref={treeRef}>
+          {renderItems(items)}
+        </div>
+      )}
+    </section>
+  );
+}
+
+function EmptyBody({ title, copy }: { title: string; copy: string }) {
+  return (
+    <div className="lib-empty">
+      <p className="lib-empty-title">{title}</p>
+      <p className="lib-empty-copy">{copy}</p>
+    </div>
+  );
+}

@@ -1,0 +1,255 @@
+import type { FolderSummary, NoteSummary } from "../app/types";
+import { compareNames } from "./libraryTree";
+import type { FolderRow, LibraryRow } from "./libraryRows";
+
+// The library's folder tree laid out once per listing, so that a search
+// keystroke only marks what it keeps and walks the pre-sorted tree: no maps,
+// no path strings and no sorting per keystroke.
+//
+// Node 0 is the top of the library. Nodes are created parent first, so a
+// node's index is always greater than its parent's.
+export interface LibraryIndex {
+  notes: readonly NoteSummary[];
+  folders: readonly FolderSummary[];
+  noteTexts: string[];
+  folderTexts: string[];
+  nodePath: string[];
+  nodeName: string[];
+  nodeParent: Int32Array;
+  // Child nodes sorted by name; note indices sorted by title (ties keep list order).
+  nodeChildren: number[][];
+  nodeNotes: number[][];
+  // The last folder record naming the node, or -1 for a folder known only from paths.
+  nodeFolder: Int32Array;
+  noteNode: Int32Array;
+  // -1 for a folder record whose path names no folder.
+  folderNode: Int32Array;
+}
+
+const segmentsOf = (path: string) => path.split("/").filter((piece) => piece !== "");
+
+export function buildLibraryIndex(
+  notes: readonly NoteSummary[],
+  folders: readonly FolderSummary[],
+): LibraryIndex {
+  const nodePath = [""];
+  const nodeName = [""];
+  const parents = [-1];
+  const nodeByPath = new Map<string, number>([["", 0]]);
+
+  const nodeFor = (segments: string[]): number => {
+    let node = 0;
+    let path = "";
+    for (const segment of segments) {
+      path = path === "" ? segment : `${path}/${segment}`;
+      let child = nodeByPath.get(path);
+      if (child === undefined) {
+        child = nodePath.length;
+        nodePath.push(path);
+        nodeName.push(segment);
+        parents.push(node);
+        nodeByPath.set(path, child);
+      }
+      node = child;
+    }
+    return node;
+  };
+
+  const folderNode = new Int32Array(folders.length);
+  folders.forEach((folder, f) => {
+    const segments = segmentsOf(folder.relativePath);
+    folderNode[f] = segments.length === 0 ? -1 : nodeFor(segments);
+  });
+  const noteNode = new Int32Array(notes.length);
+  notes.forEach((note, n) => {
+    noteNode[n] = nodeFor(segmentsOf(note.relativePath).slice(0, -1));
+  });
+
+  const nodeCount = nodePath.length;
+  const nodeFolder = new Int32Array(nodeCount).fill(-1);
+  folderNode.forEach((node, f) => {
+    if (node !== -1) nodeFolder[node] = f;
+  });
+  const nodeChildren: number[][] = Array.from({ length: nodeCount }, () => []);
+  for (let node = 1; node < nodeCount; node++) nodeChildren[parents[node]].push(node);
+  for (const children of nodeChildren) children.sort((a, b) => compareNames(nodeName[a], nodeName[b]));
+  const nodeNotes: number[][] = Array.from({ length: nodeCount }, () => []);
+  noteNode.forEach((node, n) => nodeNotes[node].push(n));
+  for (const list of nodeNotes) {
+    list.sort((a, b) => compareNames(notes[a].title, notes[b].title) || a - b);
+  }
+
+  return {
+    notes,
+    folders,
+    noteTexts: notes.map((note) => `${note.title} ${note.relativePath} ${note.directory}`.toLowerCase()),
+    folderTexts: folders.map((folder) => `${folder.name} ${folder.relativePath}`.toLowerCase()),
+    nodePath,
+    nodeName,
+    nodeParent: Int32Array.from(parents),
+    nodeChildren,
+    nodeNotes,
+    nodeFolder,
+    noteNode,
+    folderNode,
+  };
+}
+
+// What a query keeps, as flags over the index.
+export interface LibrarySelection {
+  keptNotes: Uint8Array;
+  keptFolders: Uint8Array;
+  keptNoteCount: number;
+  keptFolderCount: number;
+  // Folders drawn in the tree, made-up ones included.
+  visibleNodes: Uint8Array;
+  visibleChildCount: Int32Array;
+  keptNotesIn: Int32Array;
+  // For a folder known only from paths: the time of the first kept record
+  // whose path passes through it.
+  madeUpUpdatedAtMs: Float64Array;
+}
+
+// A matching folder keeps its whole subtree; a matching note keeps itself;
+// every kept item keeps the folders above it. An empty query keeps all.
+export function selectLibrary(index: LibraryIndex, query: string): LibrarySelection {
+  const { notes, folders, nodeParent, noteNode, folderNode } = index;
+  const nodeCount = nodeParent.length;
+  const keptNotes = new Uint8Array(notes.length);
+  const keptFolders = new Uint8Array(folders.length);
+  const visibleNodes = new Uint8Array(nodeCount);
+  visibleNodes[0] = 1;
+
+  const showWithAncestors = (start: number) => {
+    for (let node = start; node > 0 && !visibleNodes[node]; node = nodeParent[node]) visibleNodes[node] = 1;
+  };
+
+  if (query === "") {
+    keptNotes.fill(1);
+    visibleNodes.fill(1);
+  } else {
+    // Folders inside a matching folder, the matching one included.
+    const inMatch = new Uint8Array(nodeCount);
+    index.folderTexts.forEach((text, f) => {
+      if (folderNode[f] !== -1 && text.includes(query)) inMatch[folderNode[f]] = 1;
+    });
+    for (let node = 1; node < nodeCount; node++) {
+      if (inMatch[nodeParent[node]]) inMatch[node] = 1;
+    }
+    index.noteTexts.forEach((text, n) => {
+      if (inMatch[noteNode[n]] || text.includes(query)) {
+        keptNotes[n] = 1;
+        showWithAncestors(noteNode[n]);
+      }
+    });
+    folderNode.forEach((node) => {
+      if (node !== -1 && inMatch[node]) showWithAncestors(node);
+    });
+  }
+
+  let keptFolderCount = 0;
+  folderNode.forEach((node, f) => {
+    if (node !== -1 && visibleNodes[node]) {
+      keptFolders[f] = 1;
+      keptFolderCount++;
+    }
+  });
+  let keptNoteCount = 0;
+  const keptNotesIn = new Int32Array(nodeCount);
+  for (let n = 0; n < notes.length; n++) {
+    if (keptNotes[n]) {
+      keptNoteCount++;
+      keptNotesIn[noteNode[n]]++;
+    }
+  }
+  const visibleChildCount = new Int32Array(nodeCount);
+  for (let node = 1; node < nodeCount; node++) {
+    if (visibleNodes[node]) visibleChildCount[nodeParent[node]]++;
+  }
+
+  // Made-up records take their time from the first record, folders before
+  // notes, whose path created them.
+  const madeUpUpdatedAtMs = new Float64Array(nodeCount).fill(Number.NaN);
+  const stamp = (start: number, updatedAtMs: number) => {
+    for (let node = start; node > 0 && Number.isNaN(madeUpUpdatedAtMs[node]); node = nodeParent[node]) {
+      madeUpUpdatedAtMs[node] = updatedAtMs;
+    }
+  };
+  folders.forEach((folder, f) => {
+    if (keptFolders[f]) stamp(folderNode[f], folder.updatedAtMs);
+  });
+  notes.forEach((note, n) => {
+    if (keptNotes[n]) stamp(noteNode[n], note.updatedAtMs);
+  });
+
+  return {
+    keptNotes,
+    keptFolders,
+    keptNoteCount,
+    keptFolderCount,
+    visibleNodes,
+    visibleChildCount,
+    keptNotesIn,
+    madeUpUpdatedAtMs,
+  };
+}
+
+export function folderRecordOf(index: LibraryIndex, selection: LibrarySelection, node: number): FolderSummary {
+  const f = index.nodeFolder[node];
+  if (f !== -1) return index.folders[f];
+  const parent = index.nodeParent[node];
+  return {
+    id: index.nodePath[node],
+    name: index.nodeName[node],
+    relativePath: index.nodePath[node],
+    directory: parent > 0 ? index.nodePath[parent] : "",
+    updatedAtMs: selection.madeUpUpdatedAtMs[node],
+  };
+}
+
+// The drawn rows in display order: at every level subfolders first, then
+// notes, each sorted by name; the children of a closed folder are left out.
+export function selectedRows(
+  index: LibraryIndex,
+  selection: LibrarySelection,
+  collapsedFolderIds: ReadonlySet<string>,
+): LibraryRow[] {
+  const rows: LibraryRow[] = [];
+  const { visibleNodes, keptNotes } = selection;
+  const visit = (node: number, depth: number) => {
+    for (const child of index.nodeChildren[node]) {
+      if (!visibleNodes[child]) continue;
+      const folder = folderRecordOf(index, selection, child);
+      const isOpen = collapsedFolderIds.size === 0 || !collapsedFolderIds.has(folder.id);
+      const row: FolderRow = {
+        kind: "folder",
+        key: `folder:${folder.id}`,
+        folder,
+        depth,
+        isOpen,
+        childCount: selection.visibleChildCount[child] + selection.keptNotesIn[child],
+        subtreeEnd: 0,
+      };
+      rows.push(row);
+      if (isOpen) visit(child, depth + 1);
+      row.subtreeEnd = rows.length;
+    }
+    for (const n of index.nodeNotes[node]) {
+      if (keptNotes[n]) {
+        const note = index.notes[n];
+        rows.push({ kind: "note", key: `note:${note.id}`, note, depth });
+      }
+    }
+  };
+  visit(0, 0);
+  return rows;
+}
+
+// Ids of every folder the selection draws, made-up folders included.
+export function drawnFolderIds(index: LibraryIndex, selection: LibrarySelection): Set<string> {
+  const ids = new Set<string>();
+  for (let node = 1; node < index.nodeParent.length; node++) {
+    if (selection.visibleNodes[node]) ids.add(folderRecordOf(index, selection, node).id);
+  }
+  return ids;
+}

@@ -1,0 +1,234 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DEFAULT_SETTINGS } from "../app/settings";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../app/testing/fakeKelpa";
+import type { Settings } from "../app/types";
+import { SettingsPanel, type SettingsPanelProps } from "./SettingsPanel";
+import { BUILT_IN_FONTS } from "./fontOptions";
+
+let fake: FakeKelpa;
+beforeEach(() => {
+  fake = installFakeKelpa();
+});
+afterEach(removeFakeKelpa);
+
+function renderPanel(overrides: Partial<SettingsPanelProps> = {}, settings: Partial<Settings> = {}) {
+  const props: SettingsPanelProps = {
+    settings: { ...DEFAULT_SETTINGS, notebookPath: "/home/me/Notes", ...settings },
+    shortcutStatus: null,
+    onChange: vi.fn(),
+    onChooseFolder: vi.fn(),
+    onClose: vi.fn(),
+    ...overrides,
+  };
+  const view = render(<SettingsPanel {...props} />);
+  return { ...view, props };
+}
+
+function fontOptionNames(): string[] {
+  const select = screen.getByLabelText("Editor font") as HTMLSelectElement;
+  return [...select.options].map((option) => option.value);
+}
+
+describe("layout and texts", () => {
+  it("shows the notebook path, or the prompt to choose one", () => {
+    const { rerender, props } = renderPanel();
+    expect(screen.getByRole("region", { name: "Notebook" }).querySelector(".folder-pill")?.textContent).toBe(
+      "/home/me/Notes",
+    );
+    rerender(<SettingsPanel {...props} settings={{ ...props.settings, notebookPath: null }} />);
+    expect(document.querySelector(".folder-pill")?.textContent).toBe("Choose a notebook folder to start using kelpa.");
+    expect(document.querySelector(".settings-section .settings-hint")?.textContent).toBe(
+      "kelpa keeps your files plain on disk — daily/ for dated notes, notes/ for everything else.",
+    );
+  });
+
+  it("starts with Typography and About closed on every mount", () => {
+    const first = renderPanel();
+    const disclosures = () => [...document.querySelectorAll("details.settings-subsection")] as HTMLDetailsElement[];
+    expect(disclosures().map((d) => d.querySelector("summary .settings-label")?.textContent)).toEqual([
+      "Typography",
+      "About",
+    ]);
+    disclosures().forEach((d) => (d.open = true));
+    first.unmount();
+    renderPanel();
+    expect(disclosures().map((d) => d.open)).toEqual([false, false]);
+  });
+
+  it("reports the folder, close and theme buttons", () => {
+    const { props } = renderPanel({}, { theme: "light" });
+    fireEvent.click(screen.getByRole("button", { name: "Choose folder" }));
+    fireEvent.click(screen.getByRole("button", { name: "Back to note" }));
+    const themes = within(screen.getByRole("region", { name: "Theme" })).getAllByRole("button");
+    expect(themes.map((b) => [b.textContent, b.classList.contains("is-active")])).toEqual([
+      ["System", false],
+      ["Light", true],
+      ["Dark", false],
+    ]);
+    fireEvent.click(themes[2]);
+    expect(props.onChooseFolder).toHaveBeenCalledTimes(1);
+    expect(props.onClose).toHaveBeenCalledTimes(1);
+    expect(props.onChange).toHaveBeenCalledWith({ theme: "dark" });
+  });
+
+  it("shows the size and line-height pills and reports slider moves as numbers", () => {
+    const { props } = renderPanel({}, { fontSize: 17, lineHeight: 1.6 });
+    const pills = [...document.querySelectorAll(".settings-value-pill")].map((p) => p.textContent);
+    expect(pills).toEqual(["17px", "1.60"]);
+    fireEvent.change(screen.getByLabelText("Font size"), { target: { value: "20" } });
+    fireEvent.change(screen.getByLabelText("Line height"), { target: { value: "1.85" } });
+    expect(props.onChange).toHaveBeenNthCalledWith(1, { fontSize: 20 });
+    expect(props.onChange).toHaveBeenNthCalledWith(2, { lineHeight: 1.85 });
+  });
+
+  it("shows the shortcut status only when there is one", () => {
+    const { rerender, props } = renderPanel({ shortcutStatus: "" });
+    expect(document.querySelector(".field-status")).toBeNull();
+    rerender(<SettingsPanel {...props} shortcutStatus="Registered Ctrl+Shift+M" />);
+    expect(document.querySelector(".field-status")?.textContent).toBe("Registered Ctrl+Shift+M");
+  });
+});
+
+describe("font options", () => {
+  it("puts the system families after the built-in names without repeats", async () => {
+    fake.on("list_system_fonts", () => ["Arial", "Menlo", "Arial"]);
+    renderPanel();
+    await waitFor(() => expect(fontOptionNames()).toEqual([...BUILT_IN_FONTS, "Arial"]));
+    expect(fake.callsOf("list_system_fonts")).toHaveLength(1);
+  });
+
+  it.each([
+    ["an empty answer", () => []],
+    [
+      "a failure",
+      () => {
+        throw "Couldn't list the fonts";
+      },
+    ],
+  ])("keeps the built-in names on %s", async (_case, handler) => {
+    fake.on("list_system_fonts", handler);
+    renderPanel();
+    await act(async () => {});
+    expect(fontOptionNames()).toEqual(BUILT_IN_FONTS);
+    expect(document.querySelector(".field-status, .inline-message")).toBeNull();
+  });
+
+  it("reports a chosen family and leaves an unknown stored one alone", async () => {
+    const { props } = renderPanel({}, { fontFamily: "Some Retired Font" });
+    await act(async () => {});
+    expect(props.onChange).not.toHaveBeenCalled();
+    fireEvent.change(screen.getByLabelText("Editor font"), { target: { value: "Georgia" } });
+    expect(props.onChange).toHaveBeenCalledWith({ fontFamily: "Georgia" });
+  });
+
+  it("ignores an answer that arrives after the panel is gone", async () => {
+    fake.hold("list_system_fonts").on("list_system_fonts", () => ["Arial"]);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { unmount } = renderPanel();
+    unmount();
+    await act(async () => fake.release("list_system_fonts"));
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+});
+
+describe("shortcut recorder", () => {
+  function recordButton() {
+    return document.querySelector(".shortcut-record-button") as HTMLButtonElement;
+  }
+
+  function keyDown(target: EventTarget, init: KeyboardEventInit) {
+    const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+    act(() => {
+      target.dispatchEvent(event);
+    });
+    return event;
+  }
+
+  it("shows the symbols and the raw accelerator", () => {
+    renderPanel({}, { shortcut: "CmdOrControl+Shift+M" });
+    expect(document.querySelector(".shortcut-keys")?.textContent).toBe("⌘ ⇧ M");
+    expect(document.querySelector(".shortcut-raw")?.textContent).toBe("CmdOrControl+Shift+M");
+    expect(recordButton().textContent).toBe("Record");
+  });
+
+  it("waits through bare keys and lone modifiers, then records the first combination", () => {
+    const { props } = renderPanel();
+    fireEvent.click(recordButton());
+    expect(recordButton().classList.contains("is-recording")).toBe(true);
+    expect(recordButton().textContent).toBe("Press keys…");
+    expect(recordButton().querySelector(".shortcut-record-dot")).not.toBeNull();
+
+    const bare = keyDown(document.body, { key: "k", code: "KeyK" });
+    keyDown(document.body, { key: "Shift", code: "ShiftLeft", shiftKey: true });
+    keyDown(document.body, { key: "Meta", code: "MetaLeft", metaKey: true, shiftKey: true });
+    expect(bare.defaultPrevented).toBe(true);
+    expect(props.onChange).not.toHaveBeenCalled();
+    expect(recordButton().classList.contains("is-recording")).toBe(true);
+
+    keyDown(document.body, { key: "K", code: "KeyK", metaKey: true, shiftKey: true });
+    expect(props.onChange).toHaveBeenCalledTimes(1);
+    expect(props.onChange).toHaveBeenCalledWith({ shortcut: "CommandOrControl+Shift+K" });
+    expect(recordButton().textContent).toBe("Record");
+
+    // Recording is over: later presses reach the page again.
+    const after = keyDown(document.body, { key: "J", code: "KeyJ", ctrlKey: true });
+    expect(after.defaultPrevented).toBe(false);
+    expect(props.onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["Escape", {}],
+    ["Command+Escape", { metaKey: true }],
+    ["Control+Shift+Escape", { ctrlKey: true, shiftKey: true }],
+  ])("%s ends recording and changes nothing", (_name, mods) => {
+    const { props } = renderPanel();
+    fireEvent.click(recordButton());
+    keyDown(document.body, { key: "Escape", code: "Escape", ...mods });
+    expect(props.onChange).not.toHaveBeenCalled();
+    expect(recordButton().classList.contains("is-recording")).toBe(false);
+  });
+
+  it("takes every press before the page's own key handlers", () => {
+    const pageHandler = vi.fn();
+    window.addEventListener("keydown", pageHandler);
+    const editor = document.createElement("div");
+    const editorHandler = vi.fn();
+    editor.addEventListener("keydown", editorHandler);
+    document.body.append(editor);
+    try {
+      renderPanel();
+      fireEvent.click(recordButton());
+      keyDown(editor, { key: "a", code: "KeyA" });
+      keyDown(editor, { key: "Escape", code: "Escape" });
+      expect(editorHandler).not.toHaveBeenCalled();
+      expect(pageHandler).not.toHaveBeenCalled();
+    } finally {
+      window.removeEventListener("keydown", pageHandler);
+      editor.remove();
+    }
+  });
+
+  it("records a burst of presses only once", () => {
+    const { props } = renderPanel();
+    fireEvent.click(recordButton());
+    const first = new KeyboardEvent("keydown", { key: "K", code: "KeyK", ctrlKey: true, bubbles: true, cancelable: true });
+    const second = new KeyboardEvent("keydown", { key: "L", code: "KeyL", ctrlKey: true, bubbles: true, cancelable: true });
+    act(() => {
+      document.body.dispatchEvent(first);
+      document.body.dispatchEvent(second);
+    });
+    expect(props.onChange).toHaveBeenCalledTimes(1);
+    expect(props.onChange).toHaveBeenCalledWith({ shortcut: "Control+K" });
+  });
+
+  it("stops listening when the panel goes away mid-recording", () => {
+    const { props, unmount } = renderPanel();
+    fireEvent.click(recordButton());
+    unmount();
+    const event = keyDown(document.body, { key: "K", code: "KeyK", ctrlKey: true });
+    expect(event.defaultPrevented).toBe(false);
+    expect(props.onChange).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,73 @@
+import { describe, expect, it } from "vitest";
+import {
+  acceleratorFromKeyEvent,
+  acceleratorKeyName,
+  formatShortcutSymbols,
+  type AcceleratorKeyEvent,
+} from "./accelerator";
+
+function press(key: string, code: string, mods: Partial<AcceleratorKeyEvent> = {}): AcceleratorKeyEvent {
+  return { key, code, metaKey: false, ctrlKey: false, altKey: false, shiftKey: false, ...mods };
+}
+
+describe("acceleratorFromKeyEvent", () => {
+  it.each([
+    ["K alone", press("k", "KeyK"), null],
+    ["Shift alone", press("Shift", "ShiftLeft", { shiftKey: true }), null],
+    ["Meta alone", press("Meta", "MetaLeft", { metaKey: true }), null],
+    ["Control alone", press("Control", "ControlLeft", { ctrlKey: true }), null],
+    ["Alt alone with Shift held", press("Alt", "AltLeft", { altKey: true, shiftKey: true }), null],
+    ["Command+Shift+K", press("K", "KeyK", { metaKey: true, shiftKey: true }), "CommandOrControl+Shift+K"],
+    ["Command+Control+K drops Control", press("k", "KeyK", { metaKey: true, ctrlKey: true }), "CommandOrControl+K"],
+    ["Control+Option+Shift+F5", press("F5", "F5", { ctrlKey: true, altKey: true, shiftKey: true }), "Control+Alt+Shift+F5"],
+    ["Command+ArrowUp", press("ArrowUp", "ArrowUp", { metaKey: true }), "CommandOrControl+Up"],
+    ["Command+Semicolon", press(";", "Semicolon", { metaKey: true }), "CommandOrControl+;"],
+    ["Command+Numpad1", press("1", "Numpad1", { metaKey: true }), "CommandOrControl+Numpad1"],
+    ["Option+K types a symbol but records K", press("˚", "KeyK", { altKey: true }), "Alt+K"],
+    ["Control+Digit7", press("7", "Digit7", { ctrlKey: true }), "Control+7"],
+    ["Alt+Space", press(" ", "Space", { altKey: true }), "Alt+Space"],
+    ["Shift+F12", press("F12", "F12", { shiftKey: true }), "Shift+F12"],
+    ["unknown code falls back to a letter key", press("q", "", { ctrlKey: true }), "Control+Q"],
+    ["a key with no accelerator word", press("Dead", "IntlBackslash", { ctrlKey: true }), null],
+    ["Control+CapsLock has no key word", press("CapsLock", "CapsLock", { ctrlKey: true }), null],
+  ])("%s", (_name, event, expected) => {
+    expect(acceleratorFromKeyEvent(event)).toBe(expected);
+  });
+});
+
+describe("acceleratorKeyName", () => {
+  it.each([
+    ["KeyA", "a", "A"],
+    ["Digit0", ")", "0"],
+    ["NumpadAdd", "+", "NumpadAdd"],
+    ["Numpad", "5", "5"], // too short to count as a numpad key name
+    ["F1", "F1", "F1"],
+    ["F123", "F123", null],
+    ["BracketLeft", "ü", "["],
+    ["Quote", "ä", "'"],
+    ["ArrowLeft", "ArrowLeft", "Left"],
+    ["PageDown", "PageDown", "PageDown"],
+    ["Escape", "Escape", null],
+    ["", "é", null],
+  ])("code %s, key %s", (code, key, expected) => {
+    expect(acceleratorKeyName(code, key)).toBe(expected);
+  });
+
+  it("does not treat inherited object keys as key names", () => {
+    expect(acceleratorKeyName("toString", "x")).toBe("X");
+    expect(acceleratorKeyName("constructor", "")).toBeNull();
+  });
+});
+
+describe("formatShortcutSymbols", () => {
+  it.each([
+    ["CmdOrControl+Shift+M", "⌘ ⇧ M"],
+    ["CommandOrControl+Shift+K", "⌘ ⇧ K"],
+    ["Alt+Space", "⌥ Space"],
+    ["Control+Alt+Shift+F5", "⌃ ⌥ ⇧ F5"],
+    ["CommandOrControl++", "⌘  "],
+    ["Shift+Backquote", "⇧ Backquote"],
+  ])("%s shows as %s", (accelerator, symbols) => {
+    expect(formatShortcutSymbols(accelerator)).toBe(symbols);
+  });
+});
