@@ -13,6 +13,13 @@ constexpr unsigned int kAllModifiers = ShiftMask | LockMask | ControlMask | Mod1
 
 }  // namespace
 
+Result<std::unique_ptr<X11HotKeys>> X11HotKeys::create(GdkDisplay* display) {
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+    return fail("kelpa's global shortcut needs an X11 display.");
+  }
+  return std::make_unique<X11HotKeys>(display);
+}
+
 X11HotKeys::X11HotKeys(GdkDisplay* display)
     : display_(display),
       xdisplay_(gdk_x11_display_get_xdisplay(display)),

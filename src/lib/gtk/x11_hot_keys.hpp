@@ -6,6 +6,7 @@
 
 #include <gdk/gdk.h>
 
+#include <memory>
 #include <vector>
 
 #include "lib/hot_keys.hpp"
@@ -17,8 +18,10 @@ namespace kelpa {
 
 class X11HotKeys final : public HotKeyService {
  public:
-  // `display` must be an X11 display; it must outlive this object.
-  explicit X11HotKeys(GdkDisplay* display);
+  // `display` must outlive the service. Fails when it is not an X11 display.
+  static Result<std::unique_ptr<X11HotKeys>> create(GdkDisplay* display);
+
+  explicit X11HotKeys(GdkDisplay* display);  // `display` must be X11
   ~X11HotKeys() override;
   X11HotKeys(const X11HotKeys&) = delete;
   X11HotKeys& operator=(const X11HotKeys&) = delete;
