@@ -1,5 +1,7 @@
-// save_note of a 64 KiB note against the least a durable replace can do:
-// write, fsync and rename the same bytes with plain system calls.
+// save_note of a 64 KiB note against plain system calls on the same bytes:
+// write + fsync + rename, and that plus the folder flush that makes the
+// rename itself survive a power cut (which save_note also does, so the
+// first ratio carries one extra fsync by design).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,14 +18,21 @@ using namespace kelpa::bench;
 
 constexpr int kRepetitions = 60;
 
-bool plain_replace(const std::string& path, const std::string& text) {
+bool plain_replace(const std::string& path, const std::string& text, const char* folder_to_sync) {
   const std::string temporary = path + ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   const bool synced = ::fsync(fd) == 0;
   ::close(fd);
-  return written && synced && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!written || !synced || ::rename(temporary.c_str(), path.c_str()) != 0) return false;
+  if (folder_to_sync) {
+    const int folder = ::open(folder_to_sync, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
 }
 
 }  // namespace
@@ -36,7 +45,8 @@ int main() {
 
   const std::string note = (dir / "note.md").string();
   const std::string plain = (dir / "plain.md").string();
-  std::vector<double> ours, baseline;
+  const std::string folder = dir.path().string();
+  std::vector<double> ours, baseline, durable;
   // Alternate the two so that drift of the shared machine hits both alike.
   for (int i = 0; i < kRepetitions; ++i) {
     double start = now_ms();
@@ -47,13 +57,22 @@ int main() {
     ours.push_back(now_ms() - start);
 
     start = now_ms();
-    if (!plain_replace(plain, text)) {
+    if (!plain_replace(plain, text, nullptr)) {
       std::fprintf(stderr, "save_note_bench: plain write failed\n");
       return 1;
     }
     baseline.push_back(now_ms() - start);
+
+    start = now_ms();
+    if (!plain_replace(plain, text, folder.c_str())) {
+      std::fprintf(stderr, "save_note_bench: plain write failed\n");
+      return 1;
+    }
+    durable.push_back(now_ms() - start);
   }
   report("save_note_bench 64 KiB save_note vs write+fsync+rename (median)", median(ours) * 1000,
-         median(baseline) * 1000, "us", 1.5);
+         median(baseline) * 1000, "us", 2.5);
+  report("save_note_bench 64 KiB save_note vs write+fsync+rename+folder fsync (median)", median(ours) * 1000,
+         median(durable) * 1000, "us", 1.3);
   return 0;
 }

@@ -113,7 +113,6 @@ class ShellEvents {
 };
 
 inline constexpr std::string_view kMainWindowLabel = "main";
-inline constexpr std::string_view kTrayIconId = "kelpa-tray";
 inline constexpr std::string_view kQuitMenuItemId = "quit";
 inline constexpr std::string_view kPanelOpenedEvent = "kelpa://panel-opened";
 

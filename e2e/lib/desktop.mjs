@@ -1,0 +1,304 @@
+// A private headless desktop for one test: Xvfb on a display it picks itself
+// (-displayfd, so parallel runs never collide), a session bus, openbox, and a
+// tint2 panel with a system tray at the top of the screen. kelpa starts with
+// a fresh home and XDG folders; the tray and the panel are found and clicked
+// with xdotool and measured with xwininfo/xprop.
+import { execFile, spawn } from "node:child_process";
+import { mkdtemp, mkdir, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const KELPA = process.env.KELPA_BINARY ?? join(ROOT, "build/src/lib/gtk/kelpa");
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Polls `check` until it answers something truthy, or fails after `ms`.
+export async function waitFor(check, { ms = 10000, interval = 25, what = "condition" } = {}) {
+  const deadline = Date.now() + ms;
+  let last;
+  while (Date.now() < deadline) {
+    last = await check();
+    if (last) return last;
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}
+
+// Where the tray sits on the panel bar: "left", "center" or "right".
+function tint2rc(trayAt) {
+  const bar = {
+    left: "panel_size = 100% 30\npanel_position = top left horizontal",
+    center: "panel_size = 40 30\npanel_position = top center horizontal",
+    right: "panel_size = 40 30\npanel_position = top right horizontal",
+  }[trayAt];
+  return `${bar}
+panel_items = S
+panel_margin = 0 0
+panel_padding = 4 0 4
+panel_layer = top
+panel_monitor = all
+panel_dock = 0
+wm_menu = 0
+strut_policy = follow_size
+autohide = 0
+systray_padding = 0 3 4
+systray_sort = ascending
+systray_icon_size = 24
+systray_monitor = 1
+`;
+}
+
+function startProcess(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
+  const output = { out: "", err: "" };
+  child.stdout?.on("data", (chunk) => (output.out += chunk));
+  child.stderr?.on("data", (chunk) => (output.err += chunk));
+  const exited = new Promise((done) => child.once("exit", (code, signal) => done({ code, signal })));
+  return { child, output, exited };
+}
+
+async function stopProcess(process) {
+  if (!process || process.child.exitCode !== null || process.child.signalCode !== null) return;
+  process.child.kill("SIGTERM");
+  const timer = setTimeout(() => process.child.kill("SIGKILL"), 5000);
+  await process.exited;
+  clearTimeout(timer);
+}
+
+async function startXvfb(width, height) {
+  const server = spawn(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset"],
+    { stdio: ["ignore", "ignore", "pipe", "pipe"] },
+  );
+  const exited = new Promise((done) => server.once("exit", (code, signal) => done({ code, signal })));
+  const display = await new Promise((found, failed) => {
+    let text = "";
+    let errors = "";
+    server.stderr.on("data", (chunk) => (errors += chunk));
+    server.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) found(`:${text.trim()}`);
+    });
+    server.once("exit", (code) => failed(new Error(`Xvfb ended (${code}): ${errors}`)));
+    setTimeout(() => failed(new Error("Xvfb did not start")), 20000).unref();
+  });
+  return { display, process: { child: server, output: {}, exited } };
+}
+
+export class Desktop {
+  constructor(dir, display, env) {
+    this.dir = dir;
+    this.display = display;
+    this.env = env;
+    this.processes = [];
+    this.kelpas = [];
+  }
+
+  // Runs an X tool and answers its standard output.
+  x(command, ...args) {
+    return new Promise((done, failed) => {
+      execFile(command, args, { env: this.env, timeout: 10000 }, (error, stdout, stderr) => {
+        if (error) failed(new Error(`${command} ${args.join(" ")}: ${stderr || error.message}`));
+        else done(stdout);
+      });
+    });
+  }
+
+  // Starts kelpa; answers { child, output, exited }.
+  startKelpa(args = []) {
+    const kelpa = startProcess(KELPA, args, { env: this.env });
+    this.kelpas.push(kelpa);
+    return kelpa;
+  }
+
+  // Runs a second kelpa to its end; answers { code, signal, output }.
+  async runKelpa(args = []) {
+    const kelpa = this.startKelpa(args);
+    const ended = await kelpa.exited;
+    return { ...ended, output: kelpa.output };
+  }
+
+  async screenSize() {
+    const [width, height] = (await this.x("xdotool", "getdisplaygeometry")).trim().split(/\s+/).map(Number);
+    return { width, height };
+  }
+
+  async geometry(window) {
+    const info = await this.x("xwininfo", "-id", window);
+    const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+    return {
+      window,
+      x: field("Absolute upper-left X"),
+      y: field("Absolute upper-left Y"),
+      width: field("Width"),
+      height: field("Height"),
+      mapped: /Map State:\s+IsViewable/.test(info),
+    };
+  }
+
+  async search(...args) {
+    try {
+      return (await this.x("xdotool", "search", ...args)).split("\n").filter(Boolean);
+    } catch {
+      return []; // xdotool exits 1 when nothing matches
+    }
+  }
+
+  // The tray icon once the tray has taken it in.
+  async trayIcon({ ms = 15000 } = {}) {
+    return waitFor(
+      async () => {
+        for (const window of await this.search("--onlyvisible", "--classname", "^kelpa$")) {
+          const geometry = await this.geometry(window);
+          // The icon is a small window inside the tray; the panel and the
+          // icon's menu are larger.
+          const small = geometry.width <= 64 && geometry.height <= 64;
+          if (geometry.mapped && small && geometry.width > 1 && geometry.height > 1) return geometry;
+        }
+        return null;
+      },
+      { ms, what: "kelpa's tray icon" },
+    );
+  }
+
+  async clickTray(button = 1) {
+    const icon = await this.trayIcon();
+    const x = icon.x + Math.floor(icon.width / 2);
+    const y = icon.y + Math.floor(icon.height / 2);
+    await this.x("xdotool", "mousemove", String(x), String(y), "click", String(button));
+    return icon;
+  }
+
+  // The panel window (mapped or not), with its frame's extents.
+  async panelWindow() {
+    for (const window of await this.search("--classname", "^kelpa$")) {
+      const geometry = await this.geometry(window).catch(() => null);
+      if (geometry && geometry.width >= 400 && geometry.height >= 500) return geometry;
+    }
+    return null;
+  }
+
+  async frameExtents(window) {
+    const text = await this.x("xprop", "-id", window, "_NET_FRAME_EXTENTS");
+    const numbers = text.match(/=\s*(.*)$/m);
+    if (!numbers) return { left: 0, right: 0, top: 0, bottom: 0 };
+    const [left, right, top, bottom] = numbers[1].split(",").map((n) => Number(n.trim()));
+    return { left, right, top, bottom };
+  }
+
+  // The panel's outer rectangle (frame included) when it is on screen.
+  async shownPanel() {
+    const panel = await this.panelWindow();
+    if (!panel || !panel.mapped) return null;
+    const frame = await this.frameExtents(panel.window);
+    return {
+      window: panel.window,
+      x: panel.x - frame.left,
+      y: panel.y - frame.top,
+      width: panel.width + frame.left + frame.right,
+      height: panel.height + frame.top + frame.bottom,
+    };
+  }
+
+  async isPanelShown() {
+    const panel = await this.panelWindow();
+    return Boolean(panel?.mapped);
+  }
+
+  async focusedWindow() {
+    return (await this.x("xdotool", "getwindowfocus")).trim();
+  }
+
+  async waitForPanelShownAndFocused(ms = 10000) {
+    return waitFor(
+      async () => {
+        const panel = await this.shownPanel();
+        return panel && (await this.focusedWindow()) === panel.window ? panel : null;
+      },
+      { ms, what: "the panel to show with the focus" },
+    );
+  }
+
+  async waitForPanelHidden(ms = 10000) {
+    return waitFor(async () => !(await this.isPanelShown()), { ms, what: "the panel to hide" });
+  }
+
+  // Another application's window, given the focus.
+  async openOtherWindow(title = "other-app") {
+    const other = startProcess("xmessage", ["-name", title, "-geometry", "+700+400", title], { env: this.env });
+    this.processes.push(other);
+    const [window] = await waitFor(async () => {
+      const found = await this.search("--onlyvisible", "--classname", `^${title}$`);
+      return found.length ? found : null;
+    }, {
+      what: "the other window",
+    });
+    await this.x("xdotool", "windowactivate", "--sync", window);
+    return { window, process: other };
+  }
+
+  async stop() {
+    for (const kelpa of this.kelpas) await stopProcess(kelpa);
+    for (const process of this.processes.reverse()) await stopProcess(process);
+    await rm(this.dir, { recursive: true, force: true });
+  }
+}
+
+// Starts the desktop and waits until the window manager and the tray are up.
+export async function startDesktop({ width = 1280, height = 800, trayAt = "left" } = {}) {
+  const dir = await mkdtemp(join(tmpdir(), "kelpa-e2e-"));
+  const home = join(dir, "home");
+  const runtime = join(dir, "runtime");
+  for (const folder of [home, runtime, join(home, ".config"), join(home, ".local/share"), join(home, ".cache")]) {
+    await mkdir(folder, { recursive: true, mode: 0o700 });
+  }
+  await writeFile(join(dir, "tint2rc"), tint2rc(trayAt));
+
+  const xvfb = await startXvfb(width, height);
+  const bus = `unix:path=${join(dir, "bus")}`;
+  const env = {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    DISPLAY: xvfb.display,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_DATA_HOME: join(home, ".local/share"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_RUNTIME_DIR: runtime,
+    DBUS_SESSION_BUS_ADDRESS: bus,
+    NO_AT_BRIDGE: "1",
+    GTK_A11Y: "none",
+  };
+  const desktop = new Desktop(dir, xvfb.display, env);
+  desktop.processes.push(xvfb.process);
+  try {
+    const dbus = startProcess("dbus-daemon", ["--session", "--nofork", `--address=${bus}`, "--nopidfile"], { env });
+    desktop.processes.push(dbus);
+    desktop.processes.push(startProcess("openbox", ["--sm-disable"], { env }));
+    await waitFor(
+      async () => /window id/.test(await desktop.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").catch(() => "")),
+      { what: "openbox" },
+    );
+    desktop.processes.push(startProcess("tint2", ["-c", join(dir, "tint2rc")], { env }));
+    await waitFor(async () => (await desktop.search("--classname", "^tint2$")).length > 0, { what: "tint2" });
+  } catch (error) {
+    await desktop.stop();
+    throw error;
+  }
+  return desktop;
+}
+
+// The panel's top-left corner by the placement rule, in pixels (scale 1).
+export function expectedPanelPosition(icon, screen, panel) {
+  const roundHalfAway = (value) => Math.sign(value) * Math.round(Math.abs(value));
+  const desiredLeft = icon.x + roundHalfAway((icon.width - panel.width) / 2);
+  const lowestLeft = screen.x + 12;
+  const highestLeft = Math.max(lowestLeft, screen.x + screen.width - 12 - panel.width);
+  const left = desiredLeft < lowestLeft ? lowestLeft : Math.min(desiredLeft, highestLeft);
+  const desiredTop = icon.y + icon.height + 10;
+  const highestTop = Math.max(screen.y + 12, screen.y + screen.height - 12 - panel.height);
+  return { x: left, y: Math.min(desiredTop, highestTop) };
+}

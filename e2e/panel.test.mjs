@@ -1,0 +1,168 @@
+// The panel under the tray icon, on a real X server with a window manager
+// and a system tray: placement, toggling, hiding on focus loss, quitting and
+// the single running instance.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { expectedPanelPosition, sleep, startDesktop, waitFor } from "./lib/desktop.mjs";
+
+const PANEL = { width: 412, height: 560 };
+
+// Starts kelpa on `desktop` and waits for its tray icon.
+async function launch(desktop) {
+  const kelpa = desktop.startKelpa();
+  await desktop.trayIcon();
+  return kelpa;
+}
+
+for (const trayAt of ["center", "right"]) {
+  describe(`tray icon at the ${trayAt} of the top bar`, () => {
+    let desktop;
+    before(async () => {
+      desktop = await startDesktop({ trayAt });
+      await launch(desktop);
+    });
+    after(() => desktop?.stop());
+
+    test("starts hidden; a click drops the panel under the icon, focused; a second click hides it", async () => {
+      assert.equal(await desktop.isPanelShown(), false);
+      const icon = await desktop.clickTray();
+      const panel = await desktop.waitForPanelShownAndFocused();
+      const screen = { x: 0, y: 0, ...(await desktop.screenSize()) };
+      assert.deepEqual({ width: panel.width, height: panel.height }, PANEL);
+      assert.deepEqual({ x: panel.x, y: panel.y }, expectedPanelPosition(icon, screen, PANEL));
+      const state = await desktop.x("xprop", "-id", panel.window, "_NET_WM_STATE");
+      for (const flag of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"]) {
+        assert.match(state, new RegExp(flag));
+      }
+
+      await desktop.clickTray();
+      await desktop.waitForPanelHidden();
+    });
+  });
+}
+
+describe("one running kelpa", () => {
+  let desktop;
+  let kelpa;
+  before(async () => {
+    desktop = await startDesktop();
+    kelpa = await launch(desktop);
+  });
+  after(() => desktop?.stop());
+
+  test("holding the left button down does nothing until it comes up", async () => {
+    const icon = await desktop.trayIcon();
+    await desktop.x("xdotool", "mousemove", String(icon.x + 5), String(icon.y + 5), "mousedown", "1");
+    await sleep(300);
+    assert.equal(await desktop.isPanelShown(), false);
+    await desktop.x("xdotool", "mouseup", "1");
+    await desktop.waitForPanelShownAndFocused();
+    await desktop.clickTray();
+    await desktop.waitForPanelHidden();
+  });
+
+  test("another window taking the focus hides the panel", async () => {
+    await desktop.clickTray();
+    await desktop.waitForPanelShownAndFocused();
+    await desktop.openOtherWindow();
+    await desktop.waitForPanelHidden();
+  });
+
+  test("the panel shown again comes back on top of the other window, focused", async () => {
+    await desktop.clickTray();
+    const panel = await desktop.waitForPanelShownAndFocused();
+    assert.equal(panel.width, PANEL.width);
+  });
+
+  test("a second launch shows the running panel and ends with status 0", async () => {
+    await desktop.clickTray();
+    await desktop.waitForPanelHidden();
+    const second = await desktop.runKelpa();
+    assert.deepEqual({ code: second.code, signal: second.signal }, { code: 0, signal: null });
+    await desktop.waitForPanelShownAndFocused();
+    // Still one tray icon.
+    const icons = [];
+    for (const window of await desktop.search("--onlyvisible", "--classname", "^kelpa$")) {
+      const geometry = await desktop.geometry(window);
+      if (geometry.mapped && geometry.width <= 64 && geometry.height <= 64) icons.push(window);
+    }
+    assert.equal(icons.length, 1);
+    assert.equal(kelpa.child.exitCode, null);
+  });
+
+  test("the window manager's close only hides the panel", async () => {
+    await desktop.waitForPanelShownAndFocused();
+    // openbox closes the focused window on Alt+F4.
+    await desktop.x("xdotool", "key", "alt+F4");
+    await desktop.waitForPanelHidden();
+    assert.equal(kelpa.child.exitCode, null);
+    await desktop.clickTray();
+    await desktop.waitForPanelShownAndFocused();
+  });
+
+  test("a right click opens the menu without toggling; Quit kelpa ends with status 0", async () => {
+    if (await desktop.isPanelShown()) {
+      await desktop.clickTray();
+      await desktop.waitForPanelHidden();
+    }
+    await desktop.clickTray(3);
+    const menu = await waitFor(
+      async () => {
+        for (const window of await desktop.search("--onlyvisible", "--classname", "^kelpa$")) {
+          const geometry = await desktop.geometry(window);
+          if (geometry.mapped && geometry.width > 64 && geometry.width < 400 && geometry.height < 100) {
+            return geometry;
+          }
+        }
+        return null;
+      },
+      { what: "the tray menu" },
+    );
+    assert.equal(await desktop.isPanelShown(), false);
+    // The menu's one item fills it.
+    await desktop.x("xdotool", "mousemove", String(menu.x + 20), String(menu.y + Math.floor(menu.height / 2)));
+    await sleep(100);
+    await desktop.x("xdotool", "click", "1");
+    assert.deepEqual(await kelpa.exited, { code: 0, signal: null });
+    assert.doesNotMatch(kelpa.output.err, /CRITICAL|WARNING/);
+  });
+});
+
+describe("keys", () => {
+  let desktop;
+  before(async () => {
+    desktop = await startDesktop();
+  });
+  after(() => desktop?.stop());
+
+  test("Ctrl+Q in the focused panel quits with status 0", async () => {
+    const kelpa = await launch(desktop);
+    await desktop.clickTray();
+    await desktop.waitForPanelShownAndFocused();
+    await desktop.x("xdotool", "key", "ctrl+q");
+    assert.deepEqual(await kelpa.exited, { code: 0, signal: null });
+  });
+
+  test("a terminate signal ends kelpa cleanly with status 0", async () => {
+    const kelpa = await launch(desktop);
+    kelpa.child.kill("SIGTERM");
+    assert.deepEqual(await kelpa.exited, { code: 0, signal: null });
+  });
+});
+
+test("without an X display kelpa says why on standard error and exits non-zero", async () => {
+  const { spawnSync } = await import("node:child_process");
+  const { KELPA } = await import("./lib/desktop.mjs");
+  const result = spawnSync(KELPA, [], { env: { PATH: process.env.PATH, HOME: "/nonexistent" }, encoding: "utf8" });
+  assert.notEqual(result.status, 0);
+  assert.match(result.stderr, /^kelpa could not start: .*display/m);
+});
+
+test("an unknown option is refused with a message", async () => {
+  const { spawnSync } = await import("node:child_process");
+  const { KELPA } = await import("./lib/desktop.mjs");
+  const result = spawnSync(KELPA, ["--bogus"], { encoding: "utf8" });
+  assert.notEqual(result.status, 0);
+  assert.match(result.stderr, /--bogus/);
+});

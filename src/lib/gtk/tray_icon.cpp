@@ -1,0 +1,115 @@
+#include "lib/gtk/tray_icon.hpp"
+
+#include "lib/gtk/hash_icon.hpp"
+
+// GtkStatusIcon is deprecated because Wayland has no system tray; on X11 it
+// is still the only tray API that gives the icon's geometry.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace kelpa::gtk {
+
+namespace {
+
+constexpr const char* kMenuItemIdKey = "kelpa-menu-item-id";
+
+std::optional<MouseButton> button_of(guint button) {
+  switch (button) {
+    case GDK_BUTTON_PRIMARY: return MouseButton::left;
+    case GDK_BUTTON_MIDDLE: return MouseButton::middle;
+    case GDK_BUTTON_SECONDARY: return MouseButton::right;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(ShellEvents& events) {
+  GtkWidget* menu = gtk_menu_new();
+  GtkWidget* quit = gtk_menu_item_new_with_label("Quit kelpa");
+  if (menu == nullptr || quit == nullptr) return fail("kelpa could not create the tray icon's menu.");
+  g_object_set_data(G_OBJECT(quit), kMenuItemIdKey, const_cast<char*>(kQuitMenuItemId.data()));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), quit);
+  gtk_widget_show_all(menu);
+  g_object_ref_sink(menu);
+
+  GdkPixbuf* image = create_hash_icon();
+  if (image == nullptr) {
+    g_object_unref(menu);
+    return fail("kelpa could not draw the tray icon.");
+  }
+  // Left unnamed: naming an icon re-creates its tray window, which upsets
+  // GDK's frame bookkeeping.
+  GtkStatusIcon* icon = gtk_status_icon_new();
+  if (icon == nullptr) {
+    g_object_unref(image);
+    g_object_unref(menu);
+    return fail("kelpa could not create the tray icon.");
+  }
+  gtk_status_icon_set_title(icon, "kelpa");
+  gtk_status_icon_set_tooltip_text(icon, "kelpa");
+  gtk_status_icon_set_from_pixbuf(icon, image);
+  g_object_unref(image);
+
+  auto tray = std::unique_ptr<TrayIcon>(new TrayIcon(events, icon, menu));
+  g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button), tray.get());
+  g_signal_connect(icon, "button-release-event", G_CALLBACK(on_button), tray.get());
+  g_signal_connect(quit, "activate", G_CALLBACK(on_menu_item), tray.get());
+  return tray;
+}
+
+TrayIcon::TrayIcon(ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu)
+    : events_(events), icon_(icon), menu_(menu) {}
+
+TrayIcon::~TrayIcon() {
+  g_signal_handlers_disconnect_by_data(icon_, this);
+  gtk_status_icon_set_visible(icon_, FALSE);
+  g_object_unref(icon_);
+  gtk_widget_destroy(menu_);
+  g_object_unref(menu_);
+}
+
+std::optional<PixelRect> TrayIcon::icon_rect() {
+  GdkScreen* screen = nullptr;
+  GdkRectangle area{};
+  if (!gtk_status_icon_get_geometry(icon_, &screen, &area, nullptr)) return std::nullopt;
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  // GTK reports application (logical) pixels; X11 scales every window alike.
+  const int scale = gdk_monitor_get_scale_factor(
+      gdk_display_get_monitor_at_point(gdk_screen_get_display(screen), area.x, area.y));
+  return PixelRect{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
+}
+
+gboolean TrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+  auto* tray = static_cast<TrayIcon*>(self);
+  const auto button = button_of(event->button);
+  if (!button) return FALSE;
+
+  TrayPointerEvent pointer;
+  pointer.button = *button;
+  switch (event->type) {
+    case GDK_BUTTON_PRESS: pointer.state = ButtonState::pressed; break;
+    case GDK_BUTTON_RELEASE: pointer.state = ButtonState::released; break;
+    case GDK_2BUTTON_PRESS:
+      pointer.kind = PointerKind::double_click;
+      pointer.state = ButtonState::pressed;
+      break;
+    default: return FALSE;
+  }
+  tray->events_.on_tray_pointer(pointer);
+
+  if (*button == MouseButton::right && event->type == GDK_BUTTON_PRESS) {
+    gtk_menu_popup(GTK_MENU(tray->menu_), nullptr, nullptr, gtk_status_icon_position_menu, tray->icon_,
+                   event->button, event->time);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void TrayIcon::on_menu_item(GtkMenuItem* item, gpointer self) {
+  const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kMenuItemIdKey));
+  if (id != nullptr) static_cast<TrayIcon*>(self)->events_.on_tray_menu_item(id);
+}
+
+}  // namespace kelpa::gtk
+
+G_GNUC_END_IGNORE_DEPRECATIONS
