@@ -19,7 +19,7 @@ deb=$(ls "$PWD"/build/kelpa_*_*.deb)
 echo "built $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/kelpa ./usr/bin/kelpa-invoke ./usr/share/applications/kelpa.desktop \
+for f in ./usr/bin/kelpa ./usr/bin/kelpa-invoke ./usr/share/applications/dev.kelpa.Kelpa.desktop \
          ./usr/share/icons/hicolor/32x32/apps/kelpa.png ./usr/share/icons/hicolor/128x128/apps/kelpa.png \
          ./usr/share/icons/hicolor/256x256/apps/kelpa.png; do
   grep -q " $f\$" <<<"$contents" || { echo "package: $f missing from the package"; exit 1; }
@@ -36,7 +36,7 @@ notebook=$(mktemp -d)
 /usr/bin/kelpa-invoke open_daily_note "{\"folderPath\":\"$notebook\",\"dateKey\":\"2026-12-15\"}" >/dev/null
 [ -f "$notebook/daily/2026-12-15.md" ] || { echo "package: installed kelpa-invoke did not create the daily note"; exit 1; }
 rm -rf "$notebook"
-desktop-file-validate /usr/share/applications/kelpa.desktop
+desktop-file-validate /usr/share/applications/dev.kelpa.Kelpa.desktop
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kelpa >/dev/null
 trap - EXIT

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   cairo_set_source_rgb(cr, 0.16, 0.20, 0.24);
   cairo_fill(cr);
   cairo_translate(cr, s * 0.18, s * 0.18);
-  kelpa::gtk::draw_hash_icon(cr, s * 0.64, 1, 1, 1);
+  kelpa::gtk::draw_hash_sign(cr, s * 0.64, 1, 1, 1);
   cairo_destroy(cr);
   const cairo_status_t status = cairo_surface_write_to_png(surface, argv[2]);
   cairo_surface_destroy(surface);
