@@ -15,6 +15,7 @@ import { formatDayHeading, shiftDateKey, todayKey } from "./dates";
 import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
 import { messageOf } from "./messages";
 import { Onboarding } from "./panel/Onboarding";
+import { useEscapeKey } from "./panel/escapeKey";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
 import { usePanelOpened } from "./panel/usePanelOpened";
 import { useShortcutRegistration } from "./panel/useShortcutRegistration";
@@ -154,6 +155,20 @@ export function App() {
   }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath]);
 
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
+
+  // Escape at window level: the topmost sheet, then one step back, then the
+  // panel hides.
+  useEscapeKey({
+    isRenaming: false,
+    isDeleting: false,
+    isComposerOpen: false,
+    closeComposer: () => {},
+    isNoteDeleteOpen: false,
+    cancelNoteDelete: () => {},
+    isFolderDeleteOpen: false,
+    cancelFolderDelete: () => {},
+    goBack: nav.goBack,
+  });
 
   // The autosave tests its condition whenever the note or the loading flag
   // changes; edits test it as they arrive (onEditorChange).
