@@ -61,7 +61,7 @@ async function showPanel() {
 
 async function openLibraryNote(title: string) {
   await click("Notes");
-  fireEvent.click(screen.getByRole("button", { name: title }));
+  fireEvent.click(screen.getByText(title, { selector: ".lib-note-title" }));
   await advance();
 }
 
