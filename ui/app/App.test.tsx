@@ -278,7 +278,7 @@ test("the library editor shows the chosen note, falls back to the first note, an
   await startApp({ notebookPath: NOTEBOOK, lastLibraryNoteId: "gone" });
   fireEvent.click(button("Notes"));
   await advance();
-  fireEvent.click(screen.getByRole("button", { name: "beta" }));
+  fireEvent.click(screen.getByText("beta", { selector: ".lib-note-title" }));
   await advance();
   expect(editorText()).toBe("second");
   expect(within(document.querySelector(".panel-header")!).getByText("beta")).toBeTruthy();

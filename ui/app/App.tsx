@@ -5,20 +5,24 @@ import { MarkdownEditor } from "../editor/MarkdownEditor";
 import { SettingsPanel, type SettingsChange } from "../settings/SettingsPanel";
 import { AppHeader } from "./AppHeader";
 import { EmptyState } from "./EmptyState";
+import { LibraryDialogs } from "./LibraryDialogs";
 import { LibraryScreen } from "./LibraryScreen";
+import { RenameTitleField } from "./RenameTitleField";
 import { Autosave } from "./autosave";
 import { editorFontStack, effectiveTheme } from "./appearance";
-import { createLibraryNote, openDailyNote, openLibraryNote } from "./commands";
+import { openDailyNote, openLibraryNote } from "./commands";
 import { formatDayHeading, shiftDateKey, todayKey } from "./dates";
 import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
 import { messageOf } from "./messages";
 import { Onboarding } from "./panel/Onboarding";
+import { useEscapeKey } from "./panel/escapeKey";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
 import { usePanelOpened } from "./panel/usePanelOpened";
 import { useShortcutRegistration } from "./panel/useShortcutRegistration";
 import { useSystemTheme } from "./panel/useSystemTheme";
 import { loadSettings, saveSettings } from "./settings";
 import type { FolderSummary, NoteDocument, NoteSummary, Settings } from "./types";
+import { useLibraryFlows } from "./useLibraryFlows";
 import { useNavigation } from "./useNavigation";
 import { useNoteState } from "./useNoteState";
 
@@ -155,6 +159,20 @@ export function App() {
 
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
 
+  // Escape at window level: the topmost sheet, then one step back, then the
+  // panel hides.
+  useEscapeKey({
+    isRenaming: false,
+    isDeleting: false,
+    isComposerOpen: false,
+    closeComposer: () => {},
+    isNoteDeleteOpen: false,
+    cancelNoteDelete: () => {},
+    isFolderDeleteOpen: false,
+    cancelFolderDelete: () => {},
+    goBack: nav.goBack,
+  });
+
   // The autosave tests its condition whenever the note or the loading flag
   // changes; edits test it as they arrive (onEditorChange).
   useEffect(() => autosave.evaluate(), [activeNote, isLoading, autosave]);
@@ -186,31 +204,20 @@ export function App() {
     if (!nav.goBack()) showToday();
   }, [nav.goBack, showToday]);
 
-  // A note just created goes straight into the editor: a save still waiting
-  // for the previous note is written first.
-  const showCreatedNote = useCallback(
-    async (folderPath: string, created: NoteDocument) => {
-      autosave.flush();
-      await libraryRefresh(folderPath);
-      replaceEditorContent(created.content);
-      setActiveNote(created);
-      nav.navigate("library-editor", { selectedLibraryNoteId: created.id, focusEditor: true });
-      setErrorMessage(null);
-    },
-    [autosave, libraryRefresh, nav.navigate],
-  );
-
-  const createUntitledNote = useCallback(
-    async (directory?: string) => {
-      if (!notebookPath) return;
-      try {
-        await showCreatedNote(notebookPath, await createLibraryNote(notebookPath, "", directory));
-      } catch (failure) {
-        setErrorMessage(messageOf(failure));
-      }
-    },
-    [notebookPath, showCreatedNote],
-  );
+  const flows = useLibraryFlows({
+    notebookPath,
+    screen,
+    activeNote,
+    live,
+    latestLocation: () => nav.latest.current.location,
+    navigate: nav.navigate,
+    selectLibraryNote: nav.selectLibraryNote,
+    libraryRefresh,
+    autosave,
+    setActiveNote,
+    replaceEditorContent,
+    setErrorMessage,
+  });
 
   const hasNotebook = Boolean(notebookPath);
   const onDailyScreen = hasNotebook && screen === "daily";
@@ -254,10 +261,12 @@ export function App() {
         libraryNotes={libraryNotes}
         selectedNoteId={selectedLibraryNoteId}
         errorMessage={errorMessage}
-        onSelectNote={(noteId) =>
-          nav.navigate("library-editor", { selectedLibraryNoteId: noteId, focusEditor: true })
-        }
-        onCreateNoteInFolder={(directory) => void createUntitledNote(directory)}
+        onSelectNote={flows.selectNote}
+        onCreateNote={() => flows.openComposer("note")}
+        onCreateFolder={() => flows.openComposer("folder")}
+        onCreateNoteInFolder={(directory) => void flows.createUntitledNote(directory)}
+        onDeleteNote={flows.requestNoteDelete}
+        onDeleteFolder={flows.requestFolderDelete}
       />
     );
   } else {
@@ -290,7 +299,19 @@ export function App() {
           title={title}
           hasNotebook={hasNotebook}
           dayButtons={dayButtons}
-          canDeleteNote={false}
+          titleContent={
+            flows.isRenaming ? (
+              <RenameTitleField
+                value={flows.renameValue}
+                onChange={flows.setRenameValue}
+                onCommit={() => void flows.commitRename()}
+                onCancel={flows.cancelRename}
+              />
+            ) : undefined
+          }
+          isTitleEditable={flows.canRename}
+          onTitleDoubleClick={flows.startRename}
+          canDeleteNote={flows.canRename}
           onPreviousDay={() =>
             dayButtons.canGoPrevious &&
             nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, -1), pushHistory: false })
@@ -302,12 +323,13 @@ export function App() {
           onToday={showToday}
           onBackToNotes={() => nav.navigate("library")}
           onOpenLibrary={() => nav.navigate("library")}
-          onCreateNote={() => void createUntitledNote()}
-          onDeleteNote={() => {}}
+          onCreateNote={() => void flows.createUntitledNote()}
+          onDeleteNote={flows.requestActiveNoteDelete}
           onToggleSettings={() => (screen === "settings" ? leaveSettings() : nav.navigate("settings"))}
         />
         {body}
       </div>
+      <LibraryDialogs flows={flows} libraryNotes={libraryNotes} libraryFolders={libraryFolders} />
     </div>
   );
 }
