@@ -92,7 +92,10 @@ export function App() {
     nav.navigate("daily", { dailyDateKey: todayKey(), focusEditor: true, pushHistory: false, resetHistory: true });
   }, [nav.navigate]);
 
-  usePanelOpened(showToday);
+  // Each showing of the panel lands on today's note with nothing left open.
+  // The handler is bound once the library flows below exist.
+  const resetToTodayRef = useRef(showToday);
+  usePanelOpened(() => resetToTodayRef.current());
 
   // The note loader: runs after the first render and whenever the location or
   // the notebook changes. Only the newest run may change state.
@@ -140,7 +143,10 @@ export function App() {
     load().then(
       (loaded) => {
         if (loaded === "replaced" || !isCurrent()) return;
-        replaceEditorContent(loaded?.content ?? "");
+        // An edit whose save failed comes back instead of the file's text;
+        // the autosave then tries to write it again.
+        const unsaved = loaded ? autosave.unsavedText(loaded.filePath) : undefined;
+        replaceEditorContent(unsaved ?? loaded?.content ?? "");
         setActiveNote(loaded);
         setIsLoading(false);
       },
@@ -155,20 +161,6 @@ export function App() {
   }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath]);
 
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
-
-  // Escape at window level: the topmost sheet, then one step back, then the
-  // panel hides.
-  useEscapeKey({
-    isRenaming: false,
-    isDeleting: false,
-    isComposerOpen: false,
-    closeComposer: () => {},
-    isNoteDeleteOpen: false,
-    cancelNoteDelete: () => {},
-    isFolderDeleteOpen: false,
-    cancelFolderDelete: () => {},
-    goBack: nav.goBack,
-  });
 
   // The autosave tests its condition whenever the note or the loading flag
   // changes; edits test it as they arrive (onEditorChange).
@@ -214,6 +206,28 @@ export function App() {
     setActiveNote,
     replaceEditorContent,
     setErrorMessage,
+  });
+
+  useEffect(() => {
+    resetToTodayRef.current = () => {
+      flows.closeSheets();
+      flows.cancelRename();
+      showToday();
+    };
+  });
+
+  // Escape at window level: the topmost sheet or dialog, then one step back,
+  // then the panel hides.
+  useEscapeKey({
+    isRenaming: flows.isRenaming,
+    isDeleting: flows.isDeleting,
+    isComposerOpen: flows.isComposerOpen,
+    closeComposer: flows.closeComposer,
+    isNoteDeleteOpen: flows.isNoteDeleteOpen,
+    cancelNoteDelete: flows.cancelNoteDelete,
+    isFolderDeleteOpen: flows.isFolderDeleteOpen,
+    cancelFolderDelete: flows.cancelFolderDelete,
+    goBack: nav.goBack,
   });
 
   const hasNotebook = Boolean(notebookPath);

@@ -1,6 +1,6 @@
 // The page's part in the panel's life, through the whole App: the panel being
 // shown, Escape, the notebook choice, the shortcut status and the theme.
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { App } from "./App";
 import { PANEL_OPENED_EVENT } from "./panel/usePanelOpened";
 import { SETTINGS_STORAGE_KEY } from "./settings";
@@ -61,7 +61,10 @@ async function showPanel() {
 
 async function openLibraryNote(title: string) {
   await click("Notes");
-  fireEvent.click(screen.getByRole("button", { name: title }));
+  const titles = [...document.querySelectorAll(".lib-note-title")];
+  const item = titles.find((element) => element.textContent === title)?.closest("button");
+  if (!item) throw new Error(`no library note titled ${title}`);
+  fireEvent.click(item);
   await advance();
 }
 
@@ -96,6 +99,103 @@ describe("the panel being shown", () => {
     await showPanel();
     expect(headerTitle()).toBe("Sunday, April 19");
     expect(fake.callsOf("open_daily_note").at(-1)?.args.dateKey).toBe("2026-04-19");
+  });
+});
+
+describe("sheets and dialogs", () => {
+  const composer = () => document.querySelector(".composer-modal:not(.composer-modal-delete)");
+  const deleteDialog = () => document.querySelector(".composer-modal-delete");
+
+  async function openComposer() {
+    await click("Notes");
+    await click("Note");
+    expect(composer()).not.toBeNull();
+  }
+
+  test("showing the panel closes the composer and lands on today", async () => {
+    await startApp();
+    await openComposer();
+    await showPanel();
+    expect(composer()).toBeNull();
+    expect(headerTitle()).toBe("Saturday, April 18");
+  });
+
+  test.each([
+    ["a note", "Delete plan"],
+    ["a folder", "Delete folder projects"],
+  ])("showing the panel closes the delete dialog of %s", async (_kind, deleteButton) => {
+    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    notebook.files.set(notebook.libraryPath("projects/idea"), "an idea");
+    await startApp();
+    await click("Notes");
+    await click(deleteButton);
+    expect(deleteDialog()).not.toBeNull();
+    await showPanel();
+    expect(deleteDialog()).toBeNull();
+    expect(count("delete_note") + count("delete_library_folder")).toBe(0);
+  });
+
+  test("showing the panel leaves rename mode without renaming", async () => {
+    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    await startApp();
+    await openLibraryNote("plan");
+    fireEvent.doubleClick(document.querySelector(".header-title")!);
+    fireEvent.change(document.querySelector(".header-title-input")!, { target: { value: "Renamed" } });
+    await showPanel();
+    expect(document.querySelector(".header-title-input")).toBeNull();
+    expect(count("rename_library_note")).toBe(0);
+
+    // Renaming again starts from the title, not from the text left behind.
+    await openLibraryNote("plan");
+    fireEvent.doubleClick(document.querySelector(".header-title")!);
+    expect((document.querySelector(".header-title-input") as HTMLInputElement).value).toBe("plan");
+  });
+
+  test("Escape closes the composer first, then the library steps back", async () => {
+    await startApp();
+    await openComposer();
+    await pressEscape();
+    expect(composer()).toBeNull();
+    expect(headerTitle()).toBe("Notes");
+    await pressEscape();
+    expect(headerTitle()).toBe("Saturday, April 18");
+    expect(count("hide_main_window")).toBe(0);
+  });
+
+  test("Escape cancels a delete dialog but not a delete that is running", async () => {
+    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    await startApp();
+    await click("Notes");
+    await click("Delete plan");
+    await pressEscape();
+    expect(deleteDialog()).toBeNull();
+    expect(headerTitle()).toBe("Notes");
+
+    await click("Delete plan");
+    fake.hold("delete_note");
+    fireEvent.click(within(deleteDialog() as HTMLElement).getByRole("button", { name: "Delete note" }));
+    await advance();
+    await pressEscape();
+    expect(deleteDialog()).not.toBeNull();
+    expect(headerTitle()).toBe("Notes");
+    await act(async () => {
+      fake.unhold("delete_note").releaseAll();
+    });
+    await advance();
+    expect(deleteDialog()).toBeNull();
+  });
+
+  test("Escape in the rename field gives up renaming and nothing more", async () => {
+    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    await startApp();
+    await openLibraryNote("plan");
+    fireEvent.doubleClick(document.querySelector(".header-title")!);
+    const field = document.querySelector(".header-title-input") as HTMLInputElement;
+    field.focus();
+    await pressEscape();
+    expect(document.querySelector(".header-title-input")).toBeNull();
+    expect(headerTitle()).toBe("plan");
+    expect(count("rename_library_note")).toBe(0);
   });
 });
 
