@@ -163,6 +163,26 @@ test("a failed save shows its message; the next edit saves the whole text and cl
   expect(document.querySelector(".inline-message.error")).toBeNull();
 });
 
+test("an edit whose save failed while leaving the note comes back with the note and is saved again", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "today");
+  await startApp();
+  const save = fake.handlers.get("save_note")!;
+  fake.on("save_note", () => {
+    throw "Couldn't save the note: Permission denied (os error 13)";
+  });
+  await type("!");
+  fireEvent.click(button("Previous day"));
+  await advance();
+  expect(screen.getByText("Couldn't save the note: Permission denied (os error 13)")).toBeTruthy();
+  fake.on("save_note", save);
+  fireEvent.click(button("Next day"));
+  await advance();
+  expect(editorText()).toBe("today!");
+  await advance(320);
+  expect(notebook.files.get(notebook.dailyPath(TODAY))).toBe("today!");
+  expect(document.querySelector(".inline-message.error")).toBeNull();
+});
+
 test("a load replaced by a newer one changes nothing when it answers late", async () => {
   notebook.files.set(notebook.dailyPath(TODAY), "today");
   notebook.files.set(notebook.dailyPath("2026-04-17"), "seventeenth");

@@ -143,7 +143,10 @@ export function App() {
     load().then(
       (loaded) => {
         if (loaded === "replaced" || !isCurrent()) return;
-        replaceEditorContent(loaded?.content ?? "");
+        // An edit whose save failed comes back instead of the file's text;
+        // the autosave then tries to write it again.
+        const unsaved = loaded ? autosave.unsavedText(loaded.filePath) : undefined;
+        replaceEditorContent(unsaved ?? loaded?.content ?? "");
         setActiveNote(loaded);
         setIsLoading(false);
       },

@@ -91,6 +91,13 @@ test("a note's image shows from its display address and is written back unchange
   assert.equal(await lastMarkdown(), '![shot](./a.assets/p.png "Shot")\n\ntext!');
 });
 
+test("an image held in the Markdown as a data address is kept", async () => {
+  await mountEditor({ value: "![dot](data:image/png;base64,iVBORw0KGgo=)\n\ntext" });
+  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img").length), 1);
+  await page.keyboard.type("!");
+  assert.equal(await lastMarkdown(), "![dot](data:image/png;base64,iVBORw0KGgo=)\n\ntext!");
+});
+
 test("underlined typing is saved without the underline", async () => {
   await mountEditor({ value: "" });
   await page.keyboard.press("Control+U");
