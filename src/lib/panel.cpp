@@ -49,6 +49,13 @@ Status Panel::hide_command() {
   return window->hide();
 }
 
+bool Panel::is_shown() {
+  WindowHost* window = platform_.main_window();
+  if (window == nullptr) return false;
+  const auto visible = window->is_visible();
+  return visible.ok() && visible.value();
+}
+
 void Panel::on_window_event(const WindowEvent& event) {
   if (event.window_label != kMainWindowLabel || event.kind != WindowEventKind::focus_lost) return;
   if (!auto_hide()) return;

@@ -26,6 +26,9 @@ class Panel {
   Status toggle_command();
   Status hide_command();
 
+  // Whether the panel is on screen; false when it cannot say or is missing.
+  bool is_shown();
+
   // PanelAutoHide: whether losing the focus hides the panel.
   void set_auto_hide(bool enabled) { auto_hide_.store(enabled, std::memory_order_relaxed); }
   bool auto_hide() const { return auto_hide_.load(std::memory_order_relaxed); }

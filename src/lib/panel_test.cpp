@@ -110,7 +110,9 @@ TEST(PanelCommands, AnswerAMissingPanelAndAFailedHide) {
   // The gesture ignores the failed hide and does not reveal instead.
   shell.platform.take_calls();
   shell.platform.left_click_tray();
-  EXPECT_THAT(shell.platform.take_calls(), ElementsAre("is_visible", "hide"));
+  const auto calls = shell.platform.take_calls();
+  EXPECT_THAT(calls, ::testing::Not(::testing::Contains("show")));
+  EXPECT_EQ(calls.back(), "hide");
 }
 
 TEST(PanelCommands, HideOnAHiddenPanelAnswersNull) {
@@ -186,6 +188,31 @@ TEST(TrayIcon, OnlyTheLeftButtonReleaseToggles) {
     EXPECT_EQ(shell.platform.window.visible, c.toggles)
         << static_cast<int>(c.kind) << " " << static_cast<int>(c.button) << " " << static_cast<int>(c.state);
   }
+}
+
+TEST(TrayIcon, AClickWhosePressTookTheFocusAwayLeavesThePanelHidden) {
+  Shell shell;
+  shell.platform.left_click_tray();
+  ASSERT_TRUE(shell.platform.window.visible);
+  // Some trays take the focus on the press: auto-hide hides the panel before
+  // the release arrives, and the release must not show it again.
+  shell.platform.click_tray(MouseButton::left, ButtonState::pressed);
+  shell.platform.focus_changed(false);
+  shell.platform.click_tray(MouseButton::left, ButtonState::released);
+  EXPECT_FALSE(shell.platform.window.visible);
+  EXPECT_EQ(shell.platform.events_sent.size(), 1u);
+  // The next click shows it as usual.
+  shell.platform.left_click_tray();
+  EXPECT_TRUE(shell.platform.window.visible);
+  EXPECT_EQ(shell.platform.events_sent.size(), 2u);
+}
+
+TEST(TrayIcon, ReleaseWithoutPressStillToggles) {
+  Shell shell;
+  shell.platform.click_tray(MouseButton::left, ButtonState::released);
+  EXPECT_TRUE(shell.platform.window.visible);
+  shell.platform.click_tray(MouseButton::left, ButtonState::released);
+  EXPECT_FALSE(shell.platform.window.visible);
 }
 
 TEST(TrayIcon, LeftClicksToggleAndQuitEndsWithStatusZero) {

@@ -1,5 +1,7 @@
 #include "lib/shell_event_handler.hpp"
 
+#include <utility>
+
 namespace kelpa {
 
 bool tray_event_toggles_panel(const TrayPointerEvent& event) {
@@ -8,7 +10,16 @@ bool tray_event_toggles_panel(const TrayPointerEvent& event) {
 }
 
 void ShellEventHandler::on_tray_pointer(const TrayPointerEvent& event) {
-  if (tray_event_toggles_panel(event)) panel_.toggle();
+  const bool left_press = event.kind == PointerKind::click && event.button == MouseButton::left &&
+                          event.state == ButtonState::pressed;
+  if (left_press) {
+    shown_at_press_ = panel_.is_shown();
+    return;
+  }
+  if (!tray_event_toggles_panel(event)) return;
+  const bool hidden_since_press = std::exchange(shown_at_press_, false) && !panel_.is_shown();
+  if (hidden_since_press) return;
+  panel_.toggle();
 }
 
 void ShellEventHandler::on_tray_menu_item(std::string_view item_id) {

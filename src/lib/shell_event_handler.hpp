@@ -22,6 +22,10 @@ class ShellEventHandler final : public ShellEvents {
  private:
   Platform& platform_;
   Panel& panel_;
+  // Whether the panel was shown when the left button went down on the icon.
+  // On desktops where pressing on the tray takes the focus, the press itself
+  // hides the panel by auto-hide; the release must then not bring it back.
+  bool shown_at_press_ = false;
 };
 
 }  // namespace kelpa
