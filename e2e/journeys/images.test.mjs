@@ -21,7 +21,7 @@ describe("pasted images", () => {
     await journey.write("notes/trip.md", "Trip notes\n");
     await journey.openNotebook();
     await journey.clickLabel("Notes");
-    await journey.click(".lib-note-item", "Trip");
+    await journey.click(".lib-note-title", "Trip");
     await journey.waitForText(".header-title", "Trip");
     await journey.waitForEditor();
   });

@@ -91,7 +91,7 @@ describe("the library", () => {
     onScreen(
       () => journey,
       async () => {
-        await journey.click(".lib-note-item", "Untitled");
+        await journey.click(".lib-note-title", "Untitled");
         await journey.waitForText(".header-title", "Untitled");
         await journey.waitForEditor();
         const box = await journey.js(`const r = document.querySelector('.header-title').getBoundingClientRect();

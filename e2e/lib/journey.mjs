@@ -329,7 +329,11 @@ export class Journey {
            if (!e || e.disabled) return null;
            e.scrollIntoView({ block: 'nearest' });
            const r = e.getBoundingClientRect();
-           return r.width > 0 && r.height > 0 ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;`,
+           const x = r.left + r.width / 2;
+           const y = r.top + r.height / 2;
+           // Only once nothing covers it (a sheet on its way out, say).
+           const top = document.elementFromPoint(x, y);
+           return r.width > 0 && r.height > 0 && top && (e === top || e.contains(top)) ? { x, y } : null;`,
           selector,
           match,
         ),
