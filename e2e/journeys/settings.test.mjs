@@ -152,12 +152,15 @@ describe("settings", () => {
     onScreen(
       () => journey,
       async () => {
+        // While another client holds the keys they never reach the recorder,
+        // so the taken combination comes from the stored settings, as after a
+        // restart, and is registered when the page starts.
         const taken = await holdKey("Control+Alt+J");
         assert.equal(taken.outcome, "grabbed");
+        const stored = await journey.settings();
+        await journey.useSettings({ ...stored, shortcut: "Control+Alt+J" });
+        await journey.showPanel();
         await openSettings();
-        await journey.click(".shortcut-record-button", "Record");
-        await journey.waitForText(".shortcut-record-button", "Press keys…");
-        await journey.key("ctrl+alt+j");
         await journey.waitForText(".shortcut-raw", "Control+Alt+J");
         // The X server's refusal names no "already" or "taken", so the page
         // shows the native text as it is.
