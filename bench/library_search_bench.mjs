@@ -5,53 +5,12 @@
 // beside a baseline measured in the same run: the same keystrokes into a
 // plain input with no tree, which costs only the engine's own input-to-frame
 // path.
-import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, extname, join, normalize } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const ui = join(here, "..", "ui");
-const modules = join(ui, "node_modules");
-const fromUi = (path) => import(pathToFileURL(join(modules, path)).href);
-
-const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
+const pageModule = join(here, "..", "ui", "library", "browser", "openLibraryPage.mjs");
 const QUERIES = ["meeting", "plan 4", "area-7", "budget review", "garden-3", "zq"];
-
-async function buildPage(outDir) {
-  const { build } = await fromUi("vite/dist/node/index.js");
-  const react = (await fromUi("@vitejs/plugin-react/dist/index.js")).default;
-  await build({
-    root: join(here, "library-search-page"),
-    configFile: false,
-    logLevel: "error",
-    plugins: [react()],
-    resolve: {
-      // The page sits outside ui/, so point bare imports at ui's packages.
-      alias: [
-        { find: /^react-dom(\/.*)?$/, replacement: join(modules, "react-dom") + "$1" },
-        { find: /^react(\/.*)?$/, replacement: join(modules, "react") + "$1" },
-      ],
-    },
-    build: { outDir, emptyOutDir: true, minify: true },
-  });
-}
-
-function serve(root) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-    const file = join(root, path === "/" ? "index.html" : path);
-    if (!file.startsWith(root) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -73,32 +32,9 @@ async function typeAndErase(page, selector, kind, text) {
 }
 
 async function main() {
-  const outDir = mkdtempSync(join(tmpdir(), "kelpa-library-bench-"));
-  let server;
-  let browser;
+  const { openLibraryPage } = await import(pathToFileURL(pageModule).href);
+  const { page, pageErrors, close } = await openLibraryPage();
   try {
-    await buildPage(outDir);
-    server = await serve(outDir);
-    const { chromium } = await fromUi("playwright-core/index.mjs");
-    browser = await chromium.launch({
-      executablePath: CHROMIUM,
-      headless: true,
-      args: [
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--no-first-run",
-      ],
-    });
-    const page = await browser.newPage({ viewport: { width: 700, height: 600 } });
-    const pageErrors = [];
-    page.on("pageerror", (error) => pageErrors.push(error));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.benchReady === true);
-
     // Warm the engine and the page's code paths before measuring.
     await typeAndErase(page, "#baseline-input", "baseline", "warm");
     await typeAndErase(page, "#library-search", "tree", "warm");
@@ -107,6 +43,7 @@ async function main() {
       window.benchSamples.baseline.length = 0;
     });
 
+    // Alternate the two, so a change in the machine's load touches both.
     for (const query of QUERIES) {
       await typeAndErase(page, "#baseline-input", "baseline", query);
       await typeAndErase(page, "#library-search", "tree", query);
@@ -124,9 +61,7 @@ async function main() {
         `ratio ${(treeMedian / baselineMedian).toFixed(2)}; rows drawn ${drawnRows}`,
     );
   } finally {
-    await browser?.close();
-    server?.close();
-    rmSync(outDir, { recursive: true, force: true });
+    await close();
   }
 }
 

@@ -24,6 +24,35 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// The whole page: today's note holds the sample; time from keydown until the
+// keystroke's task is done (a message posted at keydown runs right after it),
+// which covers the editor, the Markdown write and the page's own handling.
+async function appLatency(page, size) {
+  await page.evaluate((bytes) => window.harness.mountAppWithToday(window.harness.sampleNote(bytes)), size);
+  await page.waitForSelector(".tiptap-content", { timeout: 600_000 });
+  await page.waitForFunction(() => document.activeElement?.classList.contains("tiptap-content"), null, {
+    timeout: 600_000,
+  });
+  await page.evaluate(() => {
+    window.__lat = [];
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => window.__lat.push(performance.now() - window.__keyAt);
+    document.addEventListener(
+      "keydown",
+      () => {
+        window.__keyAt = performance.now();
+        channel.port2.postMessage(null);
+      },
+      true,
+    );
+  });
+  for (let i = 0; i < KEYSTROKES; i++) {
+    await page.keyboard.press("a");
+    await page.waitForFunction((n) => window.__lat.length > n, i);
+  }
+  return median(await page.evaluate(() => window.__lat));
+}
+
 // Types into a plain contenteditable that holds `html`, caret at the end.
 async function baseline(page, html) {
   await page.evaluate((content) => {
@@ -72,10 +101,16 @@ const session = await openHarness();
 try {
   for (const size of SIZES) {
     const { ms, html } = await editorLatency(session.page, size);
+    const app = await appLatency(session.page, size);
     const base = await baseline(session.page, html);
+    const kb = String(size / 1000).padStart(5);
     console.log(
-      `typing ${String(size / 1000).padStart(5)} KB note: keydown -> onChange median ${ms.toFixed(2)} ms` +
-        `  baseline (plain contenteditable, same note) ${base.toFixed(2)} ms  ratio ${(ms / base).toFixed(2)}`,
+      `typing ${kb} KB note: editor keydown -> onChange median ${ms.toFixed(2)} ms` +
+        `  baseline (plain contenteditable, same note, keydown -> input) ${base.toFixed(2)} ms  ratio ${(ms / base).toFixed(2)}`,
+    );
+    console.log(
+      `typing ${kb} KB note: whole page keydown -> keystroke handled median ${app.toFixed(2)} ms` +
+        `  baseline ${base.toFixed(2)} ms  ratio ${(app / base).toFixed(2)}`,
     );
   }
 } finally {

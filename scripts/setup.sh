@@ -16,8 +16,9 @@ APT_PACKAGES=(
   # headless desktop for end-to-end tests and screenshots
   xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
   imagemagick util-linux procps
-  # page screenshots before the desktop shell is built (scripts/screenshots.sh)
-  # and the library search benchmark (bench/library_search_bench.mjs)
+  # page screenshots before the desktop shell is built (scripts/screenshots.sh),
+  # the library search benchmark (bench/library_search_bench.mjs), and the
+  # editor's browser tests and typing benchmark
   chromium
 )
 

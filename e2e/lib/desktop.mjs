@@ -262,7 +262,7 @@ export class Desktop {
   async stop() {
     for (const kelpa of this.kelpas) await stopProcess(kelpa);
     for (const process of this.processes.reverse()) await stopProcess(process);
-    // The web view's helper processes may still be writing caches for a moment.
+    // A program that has just ended may still be writing its caches.
     await rm(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }

@@ -49,6 +49,7 @@ export async function startDriver(env) {
   }
   return {
     base,
+    pid: child.pid,
     log: () => log,
     async stop() {
       if (child.exitCode !== null) return;
@@ -71,7 +72,7 @@ async function request(method, url, body) {
   return parsed.value;
 }
 
-const ELEMENT = "element-6066-11e4-a52f-4d4c0c72f5b5";
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 export class Session {
   constructor(base, id) {

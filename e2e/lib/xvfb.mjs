@@ -1,31 +1,56 @@
-// A private X display for one test file: Xvfb picks a free display number
-// itself (-displayfd), so parallel runs never collide.
+// A private X display and session bus for one test file. Xvfb picks a free
+// display number itself (-displayfd), so parallel runs never collide. The
+// session bus and the runtime folder live as long as the display, so the
+// accessibility bus that WebKit finds through them stays valid from one
+// launch of the program to the next.
 import { spawn } from "node:child_process";
+import { chmodSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+function readLine(stream, what, child) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    stream.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    child.on("exit", (code) => reject(new Error(`${what} ended (${code})`)));
+    setTimeout(() => reject(new Error(`${what} did not start`)), 20000).unref();
+  });
+}
+
+async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const ended = new Promise((resolve) => child.once("exit", resolve));
+  child.kill("SIGTERM");
+  await ended;
+}
 
 export async function startXvfb({ width = 1280, height = 800 } = {}) {
   const server = spawn(
     "Xvfb",
     ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset"],
-    { stdio: ["ignore", "ignore", "pipe", "pipe"] },
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] },
   );
-  const display = await new Promise((resolve, reject) => {
-    let text = "";
-    let errors = "";
-    server.stderr.on("data", (chunk) => (errors += chunk));
-    server.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) resolve(`:${text.trim()}`);
-    });
-    server.on("exit", (code) => reject(new Error(`Xvfb ended (${code}): ${errors}`)));
-    setTimeout(() => reject(new Error("Xvfb did not start")), 20000).unref();
-  });
+  const display = `:${await readLine(server.stdio[3], "Xvfb", server)}`;
+
+  const runtimeDir = mkdtempSync(join(tmpdir(), "kelpa-run-"));
+  chmodSync(runtimeDir, 0o700);
+  const bus = spawn(
+    "dbus-daemon",
+    ["--session", "--nofork", "--nopidfile", `--address=unix:path=${join(runtimeDir, "bus")}`, "--print-address=1"],
+    { stdio: ["ignore", "pipe", "ignore"], env: { ...process.env, DISPLAY: display, XDG_RUNTIME_DIR: runtimeDir } },
+  );
+  const busAddress = await readLine(bus.stdout, "dbus-daemon", bus);
+
   return {
     display,
+    env: { DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: busAddress, XDG_RUNTIME_DIR: runtimeDir },
     async stop() {
-      if (server.exitCode !== null) return;
-      const ended = new Promise((resolve) => server.once("exit", resolve));
-      server.kill("SIGTERM");
-      await ended;
+      await stop(bus);
+      await stop(server);
+      rmSync(runtimeDir, { recursive: true, force: true });
     },
   };
 }

@@ -15,6 +15,13 @@ constexpr std::string_view kActive = "Active: ";
 GlobalShortcut::GlobalShortcut(HotKeyService& hot_keys, std::function<void()> toggle_panel)
     : hot_keys_(hot_keys), toggle_panel_(std::move(toggle_panel)) {}
 
+GlobalShortcut::~GlobalShortcut() {
+  std::lock_guard lock(registered_.mutex);
+  if (!registered_.accelerator) return;
+  const auto current = parse_accelerator(*registered_.accelerator);
+  if (current.ok() && hot_keys_.is_registered(current.value())) (void)hot_keys_.unregister_hot_key(current.value());
+}
+
 Result<std::string> GlobalShortcut::sync(const std::string& shortcut) {
   const std::string accelerator_text = trim_white_space(shortcut);
   if (accelerator_text.empty()) return fail("Choose a shortcut first.");

@@ -24,6 +24,10 @@ class GlobalShortcut {
  public:
   // `toggle_panel` runs on each press of the registered combination.
   GlobalShortcut(HotKeyService& hot_keys, std::function<void()> toggle_panel);
+  // Gives the combination back, so no handler outlives this object.
+  ~GlobalShortcut();
+  GlobalShortcut(const GlobalShortcut&) = delete;
+  GlobalShortcut& operator=(const GlobalShortcut&) = delete;
 
   // Registers `shortcut` in place of the current one and answers
   // "Active: <accelerator>", or the message of the failure.

@@ -180,6 +180,15 @@ TEST_F(GlobalShortcutTest, ReplacedCombinationNoLongerToggles) {
   EXPECT_EQ(toggles, 1);
 }
 
+TEST(GlobalShortcutLifetime, DestroyingItGivesTheCombinationBack) {
+  FakeHotKeys hot_keys;
+  {
+    GlobalShortcut shortcut{hot_keys, [] {}};
+    ASSERT_TRUE(shortcut.sync("Ctrl+K").ok());
+  }
+  EXPECT_THAT(hot_keys.registered(), IsEmpty());
+}
+
 // The desktop app's wiring over the fake platform: the command registers the
 // combination and each press toggles the panel.
 TEST(GlobalShortcutCommand, RegistersThroughTheCommandAndTogglesThePanel) {

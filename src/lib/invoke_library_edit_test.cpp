@@ -235,6 +235,10 @@ TEST_F(InvokeLibrary, DeletingAFolderChecksItsTextAndAcceptsAMissingFolder) {
   EXPECT_EQ(invoke("delete_library_folder", {{"directory", "\" / \""}}).err, "Choose a folder name before creating it.");
   EXPECT_EQ(invoke("delete_library_folder", {{"directory", "\"..\""}}).err, "That folder path is invalid.");
   EXPECT_TRUE(fs::is_directory(notes_));
+  write_file(notes_ / "plan.md", "keep");
+  EXPECT_EQ(invoke("delete_library_folder", {{"directory", "\"plan.md\""}}).err,
+            "Couldn't delete that folder: Not a directory (os error 20)");
+  EXPECT_EQ(read_file(notes_ / "plan.md"), "keep");
 }
 
 TEST_F(InvokeLibrary, AFolderThatCantBeDeletedIsReported) {

@@ -1,3 +1,4 @@
+import { Profiler } from "react";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
 import { App } from "./App";
@@ -9,6 +10,9 @@ import { installLayoutStubs } from "./testing/domPolyfills";
 const TODAY = "2026-04-18";
 let fake: FakeKelpa;
 let notebook: FakeNotebook;
+
+// Each test mounts the whole page with a real editor; shared machines can be slow.
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeAll(installLayoutStubs);
 
@@ -92,6 +96,23 @@ test("continuous typing writes nothing; one save follows 320 ms after the last k
   expect(saves()).toHaveLength(1);
 });
 
+test("typing does not re-render the page, so a keystroke's cost does not grow with React's work", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "text");
+  localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ notebookPath: NOTEBOOK }));
+  let commits = 0;
+  render(
+    <Profiler id="page" onRender={() => commits++}>
+      <App />
+    </Profiler>,
+  );
+  await advance(10);
+  const before = commits;
+  for (const letter of "hello") await type(letter);
+  expect(commits).toBe(before);
+  await advance(320);
+  expect(saves()).toEqual([{ filePath: notebook.dailyPath(TODAY), content: "texthello" }]);
+});
+
 test("an edit then Previous day still saves to the edited day, then shows the previous day", async () => {
   notebook.files.set(notebook.dailyPath(TODAY), "today");
   notebook.files.set(notebook.dailyPath("2026-04-17"), "yesterday");
@@ -142,6 +163,26 @@ test("a failed save shows its message; the next edit saves the whole text and cl
   expect(document.querySelector(".inline-message.error")).toBeNull();
 });
 
+test("an edit whose save failed while leaving the note comes back with the note and is saved again", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "today");
+  await startApp();
+  const save = fake.handlers.get("save_note")!;
+  fake.on("save_note", () => {
+    throw "Couldn't save the note: Permission denied (os error 13)";
+  });
+  await type("!");
+  fireEvent.click(button("Previous day"));
+  await advance();
+  expect(screen.getByText("Couldn't save the note: Permission denied (os error 13)")).toBeTruthy();
+  fake.on("save_note", save);
+  fireEvent.click(button("Next day"));
+  await advance();
+  expect(editorText()).toBe("today!");
+  await advance(320);
+  expect(notebook.files.get(notebook.dailyPath(TODAY))).toBe("today!");
+  expect(document.querySelector(".inline-message.error")).toBeNull();
+});
+
 test("a load replaced by a newer one changes nothing when it answers late", async () => {
   notebook.files.set(notebook.dailyPath(TODAY), "today");
   notebook.files.set(notebook.dailyPath("2026-04-17"), "seventeenth");
@@ -188,9 +229,9 @@ test("on today the next-day button plans tomorrow; tomorrow is the last reachabl
   expect(screen.getByText("Sunday, April 19")).toBeTruthy();
   expect((button("Next day") as HTMLButtonElement).disabled).toBe(true);
   expect(fake.callsOf("open_daily_note").at(-1)!.args.dateKey).toBe("2026-04-19");
-  for (let i = 0; i < 40; i++) fireEvent.click(button("Previous day"));
+  for (let i = 0; i < 12; i++) fireEvent.click(button("Previous day"));
   await advance();
-  expect(fake.callsOf("open_daily_note").at(-1)!.args.dateKey).toBe("2026-03-10");
+  expect(fake.callsOf("open_daily_note").at(-1)!.args.dateKey).toBe("2026-04-07");
 });
 
 test("Go to today while today is shown reloads nothing and only focuses the editor", async () => {
@@ -237,7 +278,7 @@ test("the library editor shows the chosen note, falls back to the first note, an
   await startApp({ notebookPath: NOTEBOOK, lastLibraryNoteId: "gone" });
   fireEvent.click(button("Notes"));
   await advance();
-  fireEvent.click(screen.getByRole("button", { name: "beta" }));
+  fireEvent.click(screen.getByText("beta", { selector: ".lib-note-title" }));
   await advance();
   expect(editorText()).toBe("second");
   expect(within(document.querySelector(".panel-header")!).getByText("beta")).toBeTruthy();

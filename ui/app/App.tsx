@@ -5,20 +5,24 @@ import { MarkdownEditor } from "../editor/MarkdownEditor";
 import { SettingsPanel, type SettingsChange } from "../settings/SettingsPanel";
 import { AppHeader } from "./AppHeader";
 import { EmptyState } from "./EmptyState";
+import { LibraryDialogs } from "./LibraryDialogs";
 import { LibraryScreen } from "./LibraryScreen";
+import { RenameTitleField } from "./RenameTitleField";
 import { Autosave } from "./autosave";
 import { editorFontStack, effectiveTheme } from "./appearance";
-import { createLibraryNote, openDailyNote, openLibraryNote } from "./commands";
+import { openDailyNote, openLibraryNote } from "./commands";
 import { formatDayHeading, shiftDateKey, todayKey } from "./dates";
 import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
 import { messageOf } from "./messages";
 import { Onboarding } from "./panel/Onboarding";
+import { useEscapeKey } from "./panel/escapeKey";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
 import { usePanelOpened } from "./panel/usePanelOpened";
 import { useShortcutRegistration } from "./panel/useShortcutRegistration";
 import { useSystemTheme } from "./panel/useSystemTheme";
 import { loadSettings, saveSettings } from "./settings";
 import type { FolderSummary, NoteDocument, NoteSummary, Settings } from "./types";
+import { useLibraryFlows } from "./useLibraryFlows";
 import { useNavigation } from "./useNavigation";
 import { useNoteState } from "./useNoteState";
 
@@ -88,7 +92,10 @@ export function App() {
     nav.navigate("daily", { dailyDateKey: todayKey(), focusEditor: true, pushHistory: false, resetHistory: true });
   }, [nav.navigate]);
 
-  usePanelOpened(showToday);
+  // Each showing of the panel lands on today's note with nothing left open.
+  // The handler is bound once the library flows below exist.
+  const resetToTodayRef = useRef(showToday);
+  usePanelOpened(() => resetToTodayRef.current());
 
   // The note loader: runs after the first render and whenever the location or
   // the notebook changes. Only the newest run may change state.
@@ -136,7 +143,10 @@ export function App() {
     load().then(
       (loaded) => {
         if (loaded === "replaced" || !isCurrent()) return;
-        replaceEditorContent(loaded?.content ?? "");
+        // An edit whose save failed comes back instead of the file's text;
+        // the autosave then tries to write it again.
+        const unsaved = loaded ? autosave.unsavedText(loaded.filePath) : undefined;
+        replaceEditorContent(unsaved ?? loaded?.content ?? "");
         setActiveNote(loaded);
         setIsLoading(false);
       },
@@ -183,31 +193,42 @@ export function App() {
     if (!nav.goBack()) showToday();
   }, [nav.goBack, showToday]);
 
-  // A note just created goes straight into the editor: a save still waiting
-  // for the previous note is written first.
-  const showCreatedNote = useCallback(
-    async (folderPath: string, created: NoteDocument) => {
-      autosave.flush();
-      await libraryRefresh(folderPath);
-      replaceEditorContent(created.content);
-      setActiveNote(created);
-      nav.navigate("library-editor", { selectedLibraryNoteId: created.id, focusEditor: true });
-      setErrorMessage(null);
-    },
-    [autosave, libraryRefresh, nav.navigate],
-  );
+  const flows = useLibraryFlows({
+    notebookPath,
+    screen,
+    activeNote,
+    live,
+    latestLocation: () => nav.latest.current.location,
+    navigate: nav.navigate,
+    selectLibraryNote: nav.selectLibraryNote,
+    libraryRefresh,
+    autosave,
+    setActiveNote,
+    replaceEditorContent,
+    setErrorMessage,
+  });
 
-  const createUntitledNote = useCallback(
-    async (directory?: string) => {
-      if (!notebookPath) return;
-      try {
-        await showCreatedNote(notebookPath, await createLibraryNote(notebookPath, "", directory));
-      } catch (failure) {
-        setErrorMessage(messageOf(failure));
-      }
-    },
-    [notebookPath, showCreatedNote],
-  );
+  useEffect(() => {
+    resetToTodayRef.current = () => {
+      flows.closeSheets();
+      flows.cancelRename();
+      showToday();
+    };
+  });
+
+  // Escape at window level: the topmost sheet or dialog, then one step back,
+  // then the panel hides.
+  useEscapeKey({
+    isRenaming: flows.isRenaming,
+    isDeleting: flows.isDeleting,
+    isComposerOpen: flows.isComposerOpen,
+    closeComposer: flows.closeComposer,
+    isNoteDeleteOpen: flows.isNoteDeleteOpen,
+    cancelNoteDelete: flows.cancelNoteDelete,
+    isFolderDeleteOpen: flows.isFolderDeleteOpen,
+    cancelFolderDelete: flows.cancelFolderDelete,
+    goBack: nav.goBack,
+  });
 
   const hasNotebook = Boolean(notebookPath);
   const onDailyScreen = hasNotebook && screen === "daily";
@@ -251,10 +272,12 @@ export function App() {
         libraryNotes={libraryNotes}
         selectedNoteId={selectedLibraryNoteId}
         errorMessage={errorMessage}
-        onSelectNote={(noteId) =>
-          nav.navigate("library-editor", { selectedLibraryNoteId: noteId, focusEditor: true })
-        }
-        onCreateNoteInFolder={(directory) => void createUntitledNote(directory)}
+        onSelectNote={flows.selectNote}
+        onCreateNote={() => flows.openComposer("note")}
+        onCreateFolder={() => flows.openComposer("folder")}
+        onCreateNoteInFolder={(directory) => void flows.createUntitledNote(directory)}
+        onDeleteNote={flows.requestNoteDelete}
+        onDeleteFolder={flows.requestFolderDelete}
       />
     );
   } else {
@@ -287,7 +310,19 @@ export function App() {
           title={title}
           hasNotebook={hasNotebook}
           dayButtons={dayButtons}
-          canDeleteNote={false}
+          titleContent={
+            flows.isRenaming ? (
+              <RenameTitleField
+                value={flows.renameValue}
+                onChange={flows.setRenameValue}
+                onCommit={() => void flows.commitRename()}
+                onCancel={flows.cancelRename}
+              />
+            ) : undefined
+          }
+          isTitleEditable={flows.canRename}
+          onTitleDoubleClick={flows.startRename}
+          canDeleteNote={flows.canRename}
           onPreviousDay={() =>
             dayButtons.canGoPrevious &&
             nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, -1), pushHistory: false })
@@ -299,12 +334,13 @@ export function App() {
           onToday={showToday}
           onBackToNotes={() => nav.navigate("library")}
           onOpenLibrary={() => nav.navigate("library")}
-          onCreateNote={() => void createUntitledNote()}
-          onDeleteNote={() => {}}
+          onCreateNote={() => void flows.createUntitledNote()}
+          onDeleteNote={flows.requestActiveNoteDelete}
           onToggleSettings={() => (screen === "settings" ? leaveSettings() : nav.navigate("settings"))}
         />
         {body}
       </div>
+      <LibraryDialogs flows={flows} libraryNotes={libraryNotes} libraryFolders={libraryFolders} />
     </div>
   );
 }

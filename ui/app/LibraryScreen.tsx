@@ -1,29 +1,20 @@
-// Stand-in for the library sidebar until it lands: lists the notes so the
-// library flows can be used. It takes the sidebar's props.
-import type { FolderSummary, NoteSummary } from "./types";
+// The library screen: the sidebar below the error line. Failures of listing,
+// creating and deleting from this screen show here, where the user is.
+import { LibraryView, type LibraryViewProps } from "../library/LibraryView";
 
-export interface LibraryScreenProps {
-  libraryFolders: FolderSummary[];
-  libraryNotes: NoteSummary[];
-  selectedNoteId: string | null;
+export interface LibraryScreenProps extends LibraryViewProps {
   errorMessage: string | null;
-  onSelectNote: (noteId: string) => void;
-  onCreateNoteInFolder: (directory: string) => void;
 }
 
-export function LibraryScreen({ libraryNotes, selectedNoteId, errorMessage, onSelectNote }: LibraryScreenProps) {
+export function LibraryScreen({ errorMessage, ...view }: LibraryScreenProps) {
   return (
-    <section className="panel-body">
-      {errorMessage && <div className="inline-message error">{errorMessage}</div>}
-      <ul>
-        {libraryNotes.map((entry) => (
-          <li key={entry.id}>
-            <button type="button" aria-current={entry.id === selectedNoteId} onClick={() => onSelectNote(entry.id)}>
-              {entry.title}
-            </button>
-          </li>
-        ))}
-      </ul>
-    </section>
+    <div className="panel-body">
+      {errorMessage && (
+        <div className="inline-message error" role="alert">
+          {errorMessage}
+        </div>
+      )}
+      <LibraryView {...view} />
+    </div>
   );
 }

@@ -27,6 +27,11 @@ interface ScheduledSave {
 export class Autosave {
   private scheduled: ScheduledSave | null = null;
   private readonly inFlight = new Set<Promise<void>>();
+  // The newest text sent for each file, and the texts whose newest save
+  // failed: a note left after a failed save must not lose the edit when it
+  // is opened again.
+  private readonly latestSent = new Map<string, string>();
+  private readonly unsaved = new Map<string, string>();
 
   constructor(
     private readonly view: AutosaveView,
@@ -77,6 +82,11 @@ export class Autosave {
     return Promise.all([...this.inFlight]).then(() => undefined);
   }
 
+  // The text of the file's newest save when that save failed, else undefined.
+  unsavedText(filePath: string): string | undefined {
+    return this.unsaved.get(filePath);
+  }
+
   hasScheduled(): boolean {
     return this.scheduled !== null;
   }
@@ -86,9 +96,17 @@ export class Autosave {
   }
 
   private send(filePath: string, text: string): void {
+    this.latestSent.set(filePath, text);
+    const isNewest = () => this.latestSent.get(filePath) === text;
     const request: Promise<void> = saveNote(filePath, text).then(
-      (result) => this.outcome.onSaved(filePath, text, result),
-      (failure) => this.outcome.onFailed(messageOf(failure)),
+      (result) => {
+        if (isNewest()) this.unsaved.delete(filePath);
+        this.outcome.onSaved(filePath, text, result);
+      },
+      (failure) => {
+        if (isNewest()) this.unsaved.set(filePath, text);
+        this.outcome.onFailed(messageOf(failure));
+      },
     );
     const tracked = request.finally(() => this.inFlight.delete(tracked));
     this.inFlight.add(tracked);

@@ -8,6 +8,8 @@ import { MarkdownEditor } from "../editor/MarkdownEditor";
 import { App } from "../app/App";
 import { SETTINGS_STORAGE_KEY } from "../app/settings";
 import { sampleNote } from "./sampleNote";
+import { FakeNotebook, NOTEBOOK } from "../app/testing/fakeNotebook";
+import { todayKey } from "../app/dates";
 
 const fake = new FakeKelpa();
 window.__kelpa = fake;
@@ -82,6 +84,16 @@ const harness = {
   mountApp(settings: Record<string, unknown>) {
     localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
     remount(<App />);
+  },
+  // The whole page over an in-memory notebook whose note for today holds
+  // `todayContent`.
+  mountAppWithToday(todayContent: string) {
+    fake.handlers.clear();
+    const notebook = new FakeNotebook(fake);
+    notebook.files.set(notebook.dailyPath(todayKey()), todayContent);
+    localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ notebookPath: NOTEBOOK }));
+    remount(<App />);
+    return notebook;
   },
   lastMarkdown(): string | null {
     return changes.length ? changes[changes.length - 1].markdown : null;

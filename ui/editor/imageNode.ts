@@ -41,6 +41,13 @@ export const MarkdownImage = Image.extend<MarkdownImageOptions>({
     };
   },
 
+  // Pasted HTML may not bring data: images, but an image the note's own
+  // Markdown holds is always taken in; dropping it would delete it from the
+  // file at the next save.
+  parseHTML() {
+    return [{ tag: 'img[src]:not([src^="data:"])' }, { tag: "img[src][data-markdown-src]" }];
+  },
+
   addAttributes() {
     return {
       ...this.parent?.(),

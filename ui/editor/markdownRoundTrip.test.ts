@@ -33,6 +33,7 @@ test.each([
   ["image without title", "![cat](cat.png)", "![cat](cat.png)"],
   ["image between paragraphs", "before ![x](x.png) after", "before\n\n![x](x.png)\n\nafter"],
   ["image with a URL", "![](https://example.com/x.png)", "![](https://example.com/x.png)"],
+  ["image held as a data address", "![dot](data:image/png;base64,iVBORw0KGgo=)", "![dot](data:image/png;base64,iVBORw0KGgo=)"],
   ["heading levels", "# One\n\n###### Six", "# One\n\n###### Six"],
   ["emphasis", "**b** *i* ~~s~~ `c`", "**b** *i* ~~s~~ `c`"],
   ["code with backticks", "``a ` b``", "`` a ` b ``"],

@@ -34,7 +34,11 @@ export function LibraryView(props: LibraryViewProps) {
   const index = useMemo(() => buildLibraryIndex(libraryNotes, libraryFolders), [libraryNotes, libraryFolders]);
   const query = libraryQuery(searchText);
   const isFiltering = query !== "";
-  const selection = useMemo(() => selectLibrary(index, query), [index, query]);
+  // The unfiltered tree is kept ready, so clearing a search costs no more
+  // than typing one.
+  const fullSelection = useMemo(() => selectLibrary(index, ""), [index]);
+  const searchSelection = useMemo(() => (isFiltering ? selectLibrary(index, query) : null), [index, query, isFiltering]);
+  const selection = searchSelection ?? fullSelection;
 
   // A folder that leaves the tree (filtered out, deleted) forgets that it was
   // closed: when it is drawn again it starts open.
@@ -46,7 +50,12 @@ export function LibraryView(props: LibraryViewProps) {
   }, [collapsedFolderIds, index, selection]);
   if (liveCollapsed !== collapsedFolderIds) setCollapsedFolderIds(liveCollapsed);
 
-  const rows = useMemo(() => selectedRows(index, selection, liveCollapsed), [index, selection, liveCollapsed]);
+  const fullRows = useMemo(() => selectedRows(index, fullSelection, liveCollapsed), [index, fullSelection, liveCollapsed]);
+  const searchRows = useMemo(
+    () => (searchSelection ? selectedRows(index, searchSelection, liveCollapsed) : null),
+    [index, searchSelection, liveCollapsed],
+  );
+  const rows = searchRows ?? fullRows;
   const keptCount = selection.keptNoteCount + selection.keptFolderCount;
   const isEmptyLibrary = libraryNotes.length === 0 && libraryFolders.length === 0;
   const hasMatches = keptCount > 0;

@@ -13,13 +13,16 @@
 
 #include "lib/command_table.hpp"
 #include "lib/desktop_shell.hpp"
+#include "lib/global_shortcut.hpp"
 #include "lib/gtk/app_options.hpp"
 #include "lib/gtk/gtk_platform.hpp"
 #include "lib/gtk/page_view.hpp"
 #include "lib/gtk/panel_window.hpp"
 #include "lib/gtk/tray_icon.hpp"
+#include "lib/gtk/x11_hot_keys.hpp"
 #include "lib/panel.hpp"
 #include "lib/shell_event_handler.hpp"
+#include "lib/system_fonts.hpp"
 
 namespace kelpa::gtk {
 
@@ -58,6 +61,8 @@ struct DesktopApp {
   std::unique_ptr<GtkPlatform> platform;
   std::unique_ptr<Panel> panel;
   std::unique_ptr<ShellEventHandler> events;
+  std::unique_ptr<X11HotKeys> hot_keys;
+  std::unique_ptr<GlobalShortcut> shortcut;
   std::unique_ptr<DesktopShell> services;
   std::unique_ptr<CommandDispatcher> dispatcher;
   std::unique_ptr<PageView> page;
@@ -89,8 +94,23 @@ Status start(DesktopApp& app) {
   app.panel = std::make_unique<Panel>(*app.platform);
   app.events = std::make_unique<ShellEventHandler>(*app.platform, *app.panel);
 
+  // The global shortcut: nothing is grabbed until the page asks. Without an
+  // X11 display the command answers why, and the rest of kelpa still works.
+  auto hot_keys = X11HotKeys::create(gdk_display_get_default());
+  if (hot_keys.ok()) {
+    app.hot_keys = std::move(hot_keys).value();
+    app.shortcut = std::make_unique<GlobalShortcut>(*app.hot_keys, [&app] { app.panel->toggle(); });
+  }
+
   // The command table.
   app.services = std::make_unique<DesktopShell>(*app.panel);
+  if (app.shortcut) {
+    app.services->set_shortcut_sync([&app](const std::string& shortcut) { return app.shortcut->sync(shortcut); });
+  } else {
+    app.services->set_shortcut_sync(
+        [message = hot_keys.error()](const std::string&) -> Result<std::string> { return fail(message); });
+  }
+  app.services->set_font_source([] { return list_system_fonts(); });
   app.dispatcher = std::make_unique<CommandDispatcher>(*app.services);
 
   // The window "main", hidden, with the page loading in it.

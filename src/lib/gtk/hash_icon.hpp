@@ -3,6 +3,7 @@
 // hash sign with two slanted upright strokes and two horizontal strokes,
 // black on a transparent background.
 
+#include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 namespace kelpa::gtk {
@@ -11,5 +12,9 @@ inline constexpr int kHashIconSize = 64;
 
 // A new 64 x 64 RGBA image; the caller owns the reference.
 GdkPixbuf* create_hash_icon();
+
+// Draws the same hash sign scaled into a size x size square at the current
+// origin, in the given colour. The installed application icons use it.
+void draw_hash_sign(cairo_t* cr, double size, double red, double green, double blue);
 
 }  // namespace kelpa::gtk

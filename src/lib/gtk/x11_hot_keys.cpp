@@ -1,6 +1,9 @@
 #include "lib/gtk/x11_hot_keys.hpp"
 
+#include <X11/extensions/XInput2.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "lib/gtk/x11_key_codes.hpp"
 #include "lib/gtk/xlib.hpp"
@@ -13,6 +16,13 @@ constexpr unsigned int kAllModifiers = ShiftMask | LockMask | ControlMask | Mod1
 
 }  // namespace
 
+Result<std::unique_ptr<X11HotKeys>> X11HotKeys::create(GdkDisplay* display) {
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+    return fail("kelpa's global shortcut needs an X11 display.");
+  }
+  return std::make_unique<X11HotKeys>(display);
+}
+
 X11HotKeys::X11HotKeys(GdkDisplay* display)
     : display_(display),
       xdisplay_(gdk_x11_display_get_xdisplay(display)),
@@ -24,12 +34,22 @@ X11HotKeys::X11HotKeys(GdkDisplay* display)
   // pair would toggle the panel.
   XkbSetDetectableAutoRepeat(xdisplay_, True, nullptr);
   gdk_window_add_filter(root_window_, &X11HotKeys::filter_event, this);
+  gdk_window_add_filter(nullptr, &X11HotKeys::filter_any_event, this);
+  int first_event = 0;
+  int first_error = 0;
+  if (!XQueryExtension(xdisplay_, "XInputExtension", &xinput_opcode_, &first_event, &first_error)) xinput_opcode_ = 0;
+  unsigned int delay_ms = 0;
+  unsigned int interval_ms = 0;
+  if (XkbGetAutoRepeatRate(xdisplay_, XkbUseCoreKbd, &delay_ms, &interval_ms)) {
+    repeat_window_ms_ = std::max(delay_ms, interval_ms) + 250;
+  }
   g_signal_connect(keymap_, "keys-changed", G_CALLBACK(&X11HotKeys::keys_changed), this);
 }
 
 X11HotKeys::~X11HotKeys() {
   g_signal_handlers_disconnect_by_data(keymap_, this);
   gdk_window_remove_filter(root_window_, &X11HotKeys::filter_event, this);
+  gdk_window_remove_filter(nullptr, &X11HotKeys::filter_any_event, this);
   for (const Grab& grab : grabs_) ungrab(grab);
 }
 
@@ -159,31 +179,87 @@ GdkFilterReturn X11HotKeys::filter_event(GdkXEvent* xevent, GdkEvent*, gpointer 
   return static_cast<X11HotKeys*>(self)->on_x_event(*static_cast<XEvent*>(xevent));
 }
 
-GdkFilterReturn X11HotKeys::on_x_event(const _XEvent& event) {
-  if (event.type != KeyPress && event.type != KeyRelease) return GDK_FILTER_CONTINUE;
-  const XKeyEvent& key = event.xkey;
-  const unsigned int locks = LockMask | masks_.num_lock | masks_.scroll_lock;
-  const unsigned int state = key.state & kAllModifiers & ~locks;
+GdkFilterReturn X11HotKeys::filter_any_event(GdkXEvent* xevent, GdkEvent*, gpointer self) {
+  auto& hot_keys = *static_cast<X11HotKeys*>(self);
+  const XEvent& event = *static_cast<XEvent*>(xevent);
+  if (!hot_keys.is_focus_out_to_grab(event)) return GDK_FILTER_CONTINUE;
+  return hot_keys.hot_key_press_queued() ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+}
 
-  for (Grab& grab : grabs_) {
-    if (grab.keycode != key.keycode) continue;
-    HotKeyHandler handler;
-    HotKeyState reported = HotKeyState::pressed;
-    if (event.type == KeyPress) {
-      if (grab.modifiers != state) continue;
-      if (grab.held) return GDK_FILTER_REMOVE;
-      grab.held = true;
-      handler = grab.handler;
-    } else {
-      // The modifiers may already be up when the key comes up.
-      if (!grab.held) continue;
-      grab.held = false;
-      handler = grab.handler;
-      reported = HotKeyState::released;
-    }
-    // A copy: the handler may unregister this very grab.
-    if (handler) handler(reported);
+bool X11HotKeys::is_focus_out_to_grab(const _XEvent& event) const {
+  if (event.type == FocusOut) return event.xfocus.mode == NotifyGrab;
+  if (event.type == GenericEvent && xinput_opcode_ != 0 && event.xcookie.extension == xinput_opcode_ &&
+      event.xcookie.evtype == XI_FocusOut && event.xcookie.data != nullptr) {
+    return static_cast<const XIFocusOutEvent*>(event.xcookie.data)->mode == XINotifyGrab;
+  }
+  return false;
+}
+
+namespace {
+
+struct QueueScan {
+  const X11HotKeys* hot_keys;
+  bool found = false;
+};
+
+}  // namespace
+
+// The server handles one input event completely (the grab's focus change,
+// then the key press) before it answers a request, so after a round trip
+// the press that activated the grab is in the queue. The queue is only
+// looked at: the predicate never takes an event out.
+bool X11HotKeys::hot_key_press_queued() {
+  XSync(xdisplay_, False);
+  QueueScan scan{this};
+  XEvent unused;
+  XCheckIfEvent(
+      xdisplay_, &unused,
+      [](Display*, XEvent* queued, XPointer data) -> Bool {
+        auto& scan_state = *reinterpret_cast<QueueScan*>(data);
+        if (queued->type == KeyPress &&
+            scan_state.hot_keys->grab_for_press(queued->xkey.keycode, queued->xkey.state) != nullptr) {
+          scan_state.found = true;
+        }
+        return False;
+      },
+      reinterpret_cast<XPointer>(&scan));
+  return scan.found;
+}
+
+const X11HotKeys::Grab* X11HotKeys::grab_for_press(unsigned int keycode, unsigned int state) const {
+  const unsigned int locks = LockMask | masks_.num_lock | masks_.scroll_lock;
+  const unsigned int modifiers = state & kAllModifiers & ~locks;
+  for (const Grab& grab : grabs_) {
+    if (grab.keycode == keycode && grab.modifiers == modifiers) return &grab;
+  }
+  return nullptr;
+}
+
+GdkFilterReturn X11HotKeys::on_x_event(const XEvent& event) {
+  if (event.type == KeyPress) {
+    auto* grab = const_cast<Grab*>(grab_for_press(event.xkey.keycode, event.xkey.state));
+    if (grab == nullptr) return GDK_FILTER_CONTINUE;
+    // Auto-repeat sends more presses, without releases, while the key is
+    // held. A press long after the last one is a new press even when its
+    // release went missing.
+    const auto since_last = static_cast<std::uint32_t>(event.xkey.time - grab->last_press_time);
+    const bool repeat = grab->held && since_last <= repeat_window_ms_;
+    grab->held = true;
+    grab->last_press_time = event.xkey.time;
+    if (repeat) return GDK_FILTER_REMOVE;
+    const HotKeyHandler handler = grab->handler;  // the handler may unregister it
+    if (handler) handler(HotKeyState::pressed);
     return GDK_FILTER_REMOVE;
+  }
+  if (event.type == KeyRelease) {
+    // The modifiers may already be up when the key comes up.
+    for (Grab& grab : grabs_) {
+      if (grab.keycode != event.xkey.keycode || !grab.held) continue;
+      grab.held = false;
+      const HotKeyHandler handler = grab.handler;
+      if (handler) handler(HotKeyState::released);
+      return GDK_FILTER_REMOVE;
+    }
   }
   return GDK_FILTER_CONTINUE;
 }

@@ -6,6 +6,7 @@
 
 #include <gdk/gdk.h>
 
+#include <memory>
 #include <vector>
 
 #include "lib/hot_keys.hpp"
@@ -17,8 +18,10 @@ namespace kelpa {
 
 class X11HotKeys final : public HotKeyService {
  public:
-  // `display` must be an X11 display; it must outlive this object.
-  explicit X11HotKeys(GdkDisplay* display);
+  // `display` must outlive the service. Fails when it is not an X11 display.
+  static Result<std::unique_ptr<X11HotKeys>> create(GdkDisplay* display);
+
+  explicit X11HotKeys(GdkDisplay* display);  // `display` must be X11
   ~X11HotKeys() override;
   X11HotKeys(const X11HotKeys&) = delete;
   X11HotKeys& operator=(const X11HotKeys&) = delete;
@@ -38,6 +41,7 @@ class X11HotKeys final : public HotKeyService {
     // Set between a press and its release, so that auto-repeat presses of a
     // held key do not toggle again.
     bool held = false;
+    unsigned long last_press_time = 0;  // X server time, milliseconds
   };
 
   // The X11 modifier bits of Alt, Super, Num Lock and Scroll Lock on this
@@ -51,6 +55,15 @@ class X11HotKeys final : public HotKeyService {
 
   static GdkFilterReturn filter_event(GdkXEvent* xevent, GdkEvent* event, gpointer self);
   static void keys_changed(GdkKeymap* keymap, gpointer self);
+  // Activating a grab takes the keyboard focus from the focused window for
+  // as long as the key is down. Passed on, that focus loss would hide the
+  // panel just before the press toggles it back into view, so the focus
+  // change of a hot key's own grab is dropped.
+  static GdkFilterReturn filter_any_event(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  bool is_focus_out_to_grab(const _XEvent& event) const;
+  bool hot_key_press_queued();
+  // The grab that a key press activates, if any.
+  const Grab* grab_for_press(unsigned int keycode, unsigned int state) const;
   // A new keyboard map can move a key to another key code or a modifier to
   // another bit: every combination is grabbed again. One that another
   // program has taken meanwhile is dropped.
@@ -71,6 +84,9 @@ class X11HotKeys final : public HotKeyService {
   GdkWindow* root_window_;
   GdkKeymap* keymap_;
   ModifierMasks masks_;
+  int xinput_opcode_ = 0;
+  // Presses of a held key closer together than this are auto-repeat.
+  unsigned int repeat_window_ms_ = 660 + 250;
   std::vector<Grab> grabs_;
 };
 

@@ -80,7 +80,9 @@ class X11HotKeysTest : public ::testing::Test {
   void SetUp() override {
     std::string failure;
     if (!gtk_on_private_display(failure)) GTEST_SKIP() << failure;
-    hot_keys_ = std::make_unique<X11HotKeys>(gdk_display_get_default());
+    auto created = X11HotKeys::create(gdk_display_get_default());
+    ASSERT_TRUE(created.ok()) << created.error();
+    hot_keys_ = std::move(created).value();
   }
 
   X11HotKeys& hot_keys() { return *hot_keys_; }

@@ -3,14 +3,16 @@
 // records for each keystroke the time from the key event to the next frame
 // painted after it.
 import { createRoot } from "react-dom/client";
-import "../../ui/styles/app.css";
-import { LibraryView } from "../../ui/library/LibraryView";
+import "../../styles/app.css";
+import { LibraryView } from "../LibraryView";
 import { generateLibrary } from "./generateLibrary";
 
 declare global {
   interface Window {
     benchSamples: Record<string, number[]>;
     benchReady: boolean;
+    // The note the tree draws last: the last top-level note by title.
+    benchLastTopLevelTitle: string;
   }
 }
 
@@ -30,6 +32,11 @@ function timeUntilPainted(kind: "tree" | "baseline") {
 }
 
 const { notes, folders } = generateLibrary();
+window.benchLastTopLevelTitle = notes
+  .filter((note) => note.directory === "")
+  .map((note) => note.title)
+  .sort(new Intl.Collator().compare)
+  .at(-1)!;
 const noop = () => {};
 const host = document.getElementById("root")!;
 host.style.cssText = "width:412px;height:520px;display:flex;flex-direction:column";

@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "../../ui/app/types";
+import type { FolderSummary, NoteSummary } from "../../app/types";
 
 // A seeded generator, so every run searches the same library.
 function random(seed: number): () => number {

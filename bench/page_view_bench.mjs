@@ -1,0 +1,135 @@
+// The page's web view against a bare WebKitGTK window, each figure beside a
+// baseline measured in the same run:
+//  1. 8 MiB of pasted-image bytes reaching the command dispatcher through
+//     invokeWithBytes, vs a plain fetch POST of the same bytes to the page's
+//     own scheme (target: at most 2x).
+//  2. Launch until the page's first message to the native side, vs a bare
+//     WebKitGTK window whose one-line page posts one message (target 1.15x).
+//  3. Memory (PSS of the program and all its WebKit child processes) once
+//     the page has loaded, vs the same bare window (target 1.15x).
+// Run: node bench/page_view_bench.mjs   (needs build/ with page-host)
+import { spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { BUILD, PAGE_HOST, makeHome, openPage } from "../e2e/lib/page_host.mjs";
+import { descendantsOf } from "../e2e/lib/processes.mjs";
+import { startXvfb } from "../e2e/lib/xvfb.mjs";
+
+const BARE = join(BUILD, "src/lib/gtk/bare-webview");
+const ROUNDS = Number(process.env.ROUNDS ?? 5);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ratio = (value, base) => (value / base).toFixed(2);
+
+function report(name, value, unit, baseName, base, target) {
+  const within = value / base <= target ? "within" : "ABOVE";
+  console.log(
+    `${name}: ${value.toFixed(1)} ${unit} vs ${baseName} ${base.toFixed(1)} ${unit} = ${ratio(value, base)}x ` +
+      `(target <= ${target}x, ${within})`,
+  );
+}
+
+async function uploadBench(desktop) {
+  const home = makeHome("kelpa-bench-");
+  const page = await openPage({ desktop, home });
+  try {
+    const result = await page.session.run(
+      `const bytes = new Uint8Array(8 * 1024 * 1024);
+       for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
+       const fetchTimes = [], invokeTimes = [];
+       let answer;
+       for (let round = 0; round < args[0]; round++) {
+         let start = performance.now();
+         await (await fetch('kelpa://localhost/', { method: 'POST', body: bytes })).arrayBuffer();
+         fetchTimes.push(performance.now() - start);
+         start = performance.now();
+         try {
+           // An empty note path: the bytes are decoded and dispatched, and the
+           // operation refuses at once, so no disk write is timed.
+           await window.__kelpa.invokeWithBytes('save_pasted_image', { noteFilePath: '' }, 'bytes', bytes);
+           answer = 'saved';
+         } catch (failure) {
+           answer = failure.message;
+         }
+         invokeTimes.push(performance.now() - start);
+       }
+       return { fetchTimes, invokeTimes, answer };`,
+      [ROUNDS + 1],
+    );
+    if (result.error) throw new Error(result.error);
+    const { fetchTimes, invokeTimes, answer } = result.value;
+    if (answer.startsWith("Invalid arguments")) throw new Error(`the upload did not reach the command: ${answer}`);
+    // The first round warms both paths up.
+    report("8 MiB invokeWithBytes to the dispatcher", median(invokeTimes.slice(1)), "ms",
+      "plain fetch POST", median(fetchTimes.slice(1)), 2);
+  } finally {
+    await page.close();
+    home.remove();
+  }
+}
+
+function pss(pid) {
+  let total = 0;
+  for (const id of [pid, ...descendantsOf(pid)]) {
+    try {
+      const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${id}/smaps_rollup`, "utf8"));
+      if (match) total += Number(match[1]);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return total / 1024;
+}
+
+// Starts `binary`, waits for its "page-message" line, lets it settle and
+// reads its memory; returns the wall time to the message and the PSS in MiB.
+async function launch(binary, env) {
+  const started = performance.now();
+  const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "ignore"] });
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  try {
+    const ms = await new Promise((resolve, reject) => {
+      let text = "";
+      child.stdout.on("data", (chunk) => {
+        text += chunk;
+        if (text.includes("page-message")) resolve(performance.now() - started);
+      });
+      child.once("exit", (code) => reject(new Error(`${binary} ended (${code}) before its page spoke`)));
+      setTimeout(() => reject(new Error(`${binary}: no page message in 30 s`)), 30000).unref();
+    });
+    await sleep(1500);
+    return { ms, mib: pss(child.pid) };
+  } finally {
+    child.kill("SIGTERM");
+    await exited;
+  }
+}
+
+async function launchBench(desktop) {
+  const home = makeHome("kelpa-bench-");
+  const env = { ...process.env, ...desktop.env, ...home.env, NO_AT_BRIDGE: "1" };
+  try {
+    await launch(PAGE_HOST, env); // first start creates the website data folder
+    await launch(BARE, env);
+    const app = [];
+    const bare = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      app.push(await launch(PAGE_HOST, env));
+      bare.push(await launch(BARE, env));
+    }
+    report("launch to the page's first message", median(app.map((r) => r.ms)), "ms",
+      "bare WebKitGTK window", median(bare.map((r) => r.ms)), 1.15);
+    report("memory (PSS, all processes) after load", median(app.map((r) => r.mib)), "MiB",
+      "bare WebKitGTK window", median(bare.map((r) => r.mib)), 1.15);
+  } finally {
+    home.remove();
+  }
+}
+
+const desktop = await startXvfb();
+try {
+  await uploadBench(desktop);
+  await launchBench(desktop);
+} finally {
+  await desktop.stop();
+}

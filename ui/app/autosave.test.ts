@@ -1,0 +1,105 @@
+import { Autosave, AUTOSAVE_DELAY_MS } from "./autosave";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
+import type { NoteDocument } from "./types";
+
+const NOTE: NoteDocument = {
+  id: "a",
+  title: "a",
+  filePath: "/nb/notes/a.md",
+  relativePath: "a.md",
+  directory: "",
+  kind: "library",
+  content: "saved",
+  updatedAtMs: 1,
+};
+
+let fake: FakeKelpa;
+let state: { note: NoteDocument | null; text: string; loading: boolean };
+let autosave: Autosave;
+const outcomes: string[] = [];
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  fake = installFakeKelpa();
+  fake.on("save_note", () => ({ persisted: true, updatedAtMs: 2 }));
+  state = { note: NOTE, text: "saved", loading: false };
+  outcomes.length = 0;
+  autosave = new Autosave(
+    { activeNote: () => state.note, editorContent: () => state.text, isLoading: () => state.loading },
+    {
+      onSaved: (_path, text) => outcomes.push(`saved ${text}`),
+      onFailed: (message) => outcomes.push(`failed ${message}`),
+    },
+  );
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  removeFakeKelpa();
+});
+
+const edit = (text: string) => {
+  state.text = text;
+  autosave.evaluate();
+};
+const saved = () => fake.callsOf("save_note").map((call) => call.args.content);
+
+test.each([
+  ["while loading", { loading: true, text: "changed" }],
+  ["without a note", { note: null, text: "changed" }],
+  ["when the text is the saved one", { text: "saved" }],
+])("nothing is scheduled %s", async (_name, change) => {
+  state = { ...state, ...change };
+  autosave.evaluate();
+  await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2);
+  expect(saved()).toEqual([]);
+});
+
+test("editing back to the saved text drops the pending save of the in-between text", async () => {
+  edit("savedX");
+  await vi.advanceTimersByTimeAsync(100);
+  edit("saved");
+  await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2);
+  expect(saved()).toEqual([]);
+});
+
+test("flush sends the scheduled save at once, and settled waits for its answer", async () => {
+  edit("one");
+  fake.hold("save_note");
+  autosave.flush();
+  expect(saved()).toEqual(["one"]);
+  let isSettled = false;
+  void autosave.settled().then(() => (isSettled = true));
+  await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2);
+  expect(isSettled).toBe(false);
+  expect(saved()).toEqual(["one"]);
+  fake.release("save_note");
+  await vi.advanceTimersByTimeAsync(0);
+  expect(isSettled).toBe(true);
+});
+
+test("only the failure of a file's newest save leaves its text unsaved", async () => {
+  fake.hold("save_note");
+  edit("first");
+  autosave.flush();
+  edit("second");
+  autosave.flush();
+  // The newer save succeeds, then the older one fails: nothing is unsaved.
+  fake.handlers.set("save_note", () => ({ persisted: true, updatedAtMs: 3 }));
+  const [older, newer] = fake.held.splice(0, 2);
+  fake.held.push(newer, older);
+  fake.release();
+  fake.on("save_note", () => {
+    throw "disk full";
+  });
+  fake.release();
+  await vi.advanceTimersByTimeAsync(0);
+  expect(outcomes).toEqual(["saved second", "failed disk full"]);
+  expect(autosave.unsavedText(NOTE.filePath)).toBeUndefined();
+
+  edit("third");
+  fake.unhold("save_note");
+  autosave.flush();
+  await vi.advanceTimersByTimeAsync(0);
+  expect(autosave.unsavedText(NOTE.filePath)).toBe("third");
+});
