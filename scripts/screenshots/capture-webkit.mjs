@@ -75,10 +75,17 @@ async function inPage(session, body, args = []) {
   return answer?.value;
 }
 
+let sharedSession = null;
 const pages = {
   async open(scene, theme) {
-    const session = await Session.create(driver, binary);
-    await session.setTimeouts({ script: 15000 });
+    // One kelpa serves every scene (a second one would race the first for the
+    // tray); a reload with the scene's settings gives each a fresh page.
+    let session = sharedSession;
+    if (!session) {
+      session = await Session.create(driver, binary);
+      await session.setTimeouts({ script: 15000 });
+      if (isPanel) sharedSession = session;
+    }
     await pagesShown.show();
     const settings = settingsFor(scene.hasNotebook === false ? null : notebook, theme);
     await waitFor(() => inPage(session, "return !!document.querySelector('.app-shell')"), { what: "the page" });
@@ -130,7 +137,9 @@ const pages = {
       },
       scroll: (selector) => inPage(session, "document.querySelector(args[0]).scrollIntoView()", [selector]),
       screenshot: async (path) => writeFile(path, await session.screenshot()),
-      close: () => session.delete(),
+      close: async () => {
+        if (!isPanel) await session.delete();
+      },
     };
   },
 };
@@ -139,6 +148,7 @@ let failures = [];
 try {
   failures = await runScenes(pages, outDir);
 } finally {
+  await sharedSession?.delete();
   await driver.stop();
   await stopDisplay();
 }
