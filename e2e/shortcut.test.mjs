@@ -2,7 +2,7 @@
 // combination, pressing it toggles the panel while another application has
 // the focus, and a combination another program holds is refused.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -28,6 +28,36 @@ async function holdElsewhere(env, accelerator) {
     },
   };
 }
+
+// True while some X client (kelpa, here) holds `accelerator`: grab-key, its
+// standard input closed at once, is refused, or grabs and lets go.
+function heldElsewhere(env, accelerator) {
+  const run = spawnSync(GRAB_KEY, [accelerator], { env, stdio: ["ignore", "pipe", "pipe"], encoding: "utf8" });
+  if (run.status !== 0 && !/refused/.test(run.stderr)) throw new Error(`grab-key failed: ${run.stderr}`);
+  return run.status !== 0;
+}
+
+describe("the page registers the default shortcut when it starts", () => {
+  let desktop;
+  before(async () => {
+    desktop = await startDesktop();
+    desktop.startKelpa();
+    await desktop.trayIcon();
+  });
+  after(() => desktop?.stop());
+
+  test("Ctrl+Shift+M over another application shows the panel, and again hides it", async () => {
+    await waitFor(async () => heldElsewhere(desktop.env, "Ctrl+Shift+M"), {
+      ms: 20000,
+      what: "kelpa to grab Ctrl+Shift+M",
+    });
+    await desktop.openOtherWindow();
+    await desktop.x("xdotool", "key", "ctrl+shift+m");
+    await desktop.waitForPanelShownAndFocused();
+    await desktop.x("xdotool", "key", "ctrl+shift+m");
+    await desktop.waitForPanelHidden();
+  });
+});
 
 describe("global shortcut", () => {
   let desktop;

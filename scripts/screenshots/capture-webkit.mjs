@@ -11,7 +11,6 @@ import { runScenes } from "./runScenes.mjs";
 import { DAILY_TEXT, FOLDERS, NOTEBOOK_NAME, NOTES, settingsFor } from "./sampleNotebook.mjs";
 
 const [binary, outDir] = process.argv.slice(2).map((p) => resolve(p));
-const ELEMENT = "element-6066-11e4-a52f-4d4c0c72f5b5";
 
 async function writeSampleNotebook(root) {
   const now = Date.now();
@@ -67,22 +66,35 @@ const pages = {
     const present = (selector) => inPage(session, "return !!document.querySelector(args[0])", [selector]);
     return {
       wait: (selector) => waitFor(() => present(selector), { ms: 5000, what: selector }),
-      async click(selector) {
-        await waitFor(() => present(selector), { ms: 5000, what: selector });
-        await inPage(session, "document.querySelector(args[0]).click()", [selector]);
-      },
+      // The element may be drawn again between the look-up and the click, so
+      // both happen in one script, retried until it finds the element.
+      click: (selector) =>
+        waitFor(
+          () =>
+            inPage(
+              session,
+              "const element = document.querySelector(args[0]); if (!element) return false; element.click(); return true;",
+              [selector],
+            ),
+          { ms: 5000, what: selector },
+        ),
       async fill(selector, text) {
         await waitFor(() => present(selector), { ms: 5000, what: selector });
         await session.sendKeys(await session.findElement(selector), text);
       },
+      // A real pointer over the element, so :hover styles show.
       async hover(selector) {
-        const element = await session.findElement(selector);
+        const box = await inPage(
+          session,
+          "const r = document.querySelector(args[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
+          [selector],
+        );
         await session.performActions([
           {
             type: "pointer",
             id: "mouse",
             parameters: { pointerType: "mouse" },
-            actions: [{ type: "pointerMove", origin: { [ELEMENT]: element }, x: 0, y: 0 }],
+            actions: [{ type: "pointerMove", origin: "viewport", x: Math.round(box[0]), y: Math.round(box[1]) }],
           },
         ]);
       },

@@ -303,6 +303,23 @@ describe("deleting", () => {
     expect(library.notes.has("welcome")).toBe(false);
   });
 
+  test("leaving the deleted note adds no history entry: Escape goes back past it", async () => {
+    await startApp();
+    await openLibrary();
+    await openNote("Welcome");
+    await click(button("Delete note"));
+    await click(within(document.querySelector(".composer-modal")!).getByRole("button", { name: "Delete note" }));
+    expect(isOnLibrary()).toBe(true);
+    // Back to the library visited before the note, not to the deleted note.
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    await advance();
+    expect(isOnLibrary()).toBe(true);
+    expect(document.querySelector(".tiptap-content")).toBeNull();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    await advance();
+    expect(headerTitle()).toBe("Saturday, April 18");
+  });
+
   test("an edit still waiting to be saved is not written back after its note is deleted", async () => {
     await startApp();
     await openLibrary();

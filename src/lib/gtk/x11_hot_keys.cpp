@@ -204,18 +204,20 @@ struct QueueScan {
 
 }  // namespace
 
-// The server sends the focus change of a grab together with the key press
-// that activated it, so the press is already in the queue. The queue is only
+// The server handles one input event completely (the grab's focus change,
+// then the key press) before it answers a request, so after a round trip
+// the press that activated the grab is in the queue. The queue is only
 // looked at: the predicate never takes an event out.
 bool X11HotKeys::hot_key_press_queued() {
-  XEventsQueued(xdisplay_, QueuedAfterReading);
+  XSync(xdisplay_, False);
   QueueScan scan{this};
   XEvent unused;
   XCheckIfEvent(
       xdisplay_, &unused,
       [](Display*, XEvent* queued, XPointer data) -> Bool {
         auto& scan_state = *reinterpret_cast<QueueScan*>(data);
-        if (queued->type == KeyPress && scan_state.hot_keys->grab_for_press(queued->xkey.keycode, queued->xkey.state) != nullptr) {
+        if (queued->type == KeyPress &&
+            scan_state.hot_keys->grab_for_press(queued->xkey.keycode, queued->xkey.state) != nullptr) {
           scan_state.found = true;
         }
         return False;
