@@ -127,8 +127,8 @@ export class Desktop {
   }
 
   // Starts kelpa; answers { child, output, exited }.
-  startKelpa(args = []) {
-    const kelpa = startProcess(KELPA, args, { env: this.env });
+  startKelpa(args = [], extraEnv = {}) {
+    const kelpa = startProcess(KELPA, args, { env: { ...this.env, ...extraEnv } });
     this.kelpas.push(kelpa);
     return kelpa;
   }
