@@ -37,7 +37,7 @@ bool split_address(std::string_view uri, std::string_view origin, AddressParts& 
   const auto question = rest.find('?');
   parts.path = std::string(rest.substr(0, question));
   parts.query = question == std::string_view::npos ? std::string() : std::string(rest.substr(question + 1));
-  if (parts.path.empty()) parts.path = "/";
+  if (parts.path.empty()) parts.path.push_back('/');
   return true;
 }
 
