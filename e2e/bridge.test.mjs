@@ -2,11 +2,12 @@
 // asset scheme, the link policy and persistent local storage, driven through
 // WebKitWebDriver under a private X display.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
+import { execFile, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { promisify } from "node:util";
 import { KELPA_INVOKE, makeHome, openPage } from "./lib/page_host.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 import { startXvfb } from "./lib/xvfb.mjs";
@@ -58,6 +59,36 @@ describe("the page's bridge to the native side", () => {
   after(async () => {
     await page?.close();
     home?.remove();
+  });
+
+  test("the page scheme serves the built page with its types and nothing else", async () => {
+    const answer = await call(`
+      const head = async (path, init) => {
+        const response = await fetch('kelpa://localhost' + path, init);
+        return [response.status, response.headers.get('content-type')];
+      };
+      const html = await (await fetch('/index.html')).text();
+      const doc = new DOMParser().parseFromString(html, 'text/html');
+      const script = doc.querySelector('script[type=module]').getAttribute('src');
+      const style = doc.querySelector('link[rel=stylesheet]').getAttribute('href');
+      return {
+        root: await head('/'),
+        index: await head('/index.html'),
+        script: await head(script),
+        style: await head(style),
+        missing: await head('/assets/missing.js'),
+        escape: await head('/assets/%2e%2e/index.html'),
+        invokeByGet: await head('/__invoke/list_system_fonts?bytesKey=bytes'),
+      };`);
+    assert.deepEqual(answer.value, {
+      root: [200, "text/html; charset=utf-8"],
+      index: [200, "text/html; charset=utf-8"],
+      script: [200, "text/javascript; charset=utf-8"],
+      style: [200, "text/css; charset=utf-8"],
+      missing: [404, "text/plain; charset=utf-8"],
+      escape: [200, "text/html; charset=utf-8"],
+      invokeByGet: [405, "text/plain; charset=utf-8"],
+    });
   });
 
   test("a command answers with its JSON result and does its work on disk", async () => {
@@ -210,6 +241,41 @@ describe("the page's bridge to the native side", () => {
     } finally {
       rmSync(outsideDir, { recursive: true, force: true });
     }
+  });
+
+  test("the folder dialog starts in the given folder, or home, and answers null when cancelled", async () => {
+    const xdotool = async (...args) =>
+      (await promisify(execFile)("xdotool", args, { env: { ...process.env, DISPLAY: xvfb.display } })).stdout;
+    // Opens the dialog, waits for its window and presses `key` in it.
+    async function pick(options, key) {
+      await page.session.execute(
+        `window.__dialog = { state: 'open' };
+         window.__kelpa.openFolderDialog(arguments[0]).then(
+           (value) => { window.__dialog = { state: 'done', value }; },
+           (failure) => { window.__dialog = { state: 'failed', message: failure.message }; });
+         window.__second = 'pending';
+         window.__kelpa.openFolderDialog({}).then(
+           () => { window.__second = 'opened'; }, (failure) => { window.__second = failure.message; });`,
+        [options],
+      );
+      const dialogWindow = (await xdotool("search", "--sync", "--name", options.title)).trim().split("\n")[0];
+      await sleep(500);
+      await xdotool("windowfocus", "--sync", dialogWindow);
+      await xdotool("key", "--window", dialogWindow, key);
+      const dialog = await waitFor(async () => {
+        const state = await page.session.execute("return window.__dialog;");
+        return state.state !== "open" && state;
+      }, { what: "the dialog's answer" });
+      assert.equal(await page.session.execute("return window.__second;"), "The folder dialog is already open.");
+      return dialog;
+    }
+
+    assert.deepEqual(await pick({ title: "Choose your notebook", defaultPath: notebook }, "Return"),
+      { state: "done", value: notebook });
+    assert.deepEqual(await pick({ title: "Pick a notebook", defaultPath: join(notebook, "missing") }, "Return"),
+      { state: "done", value: home.home });
+    assert.deepEqual(await pick({ title: "Or cancel", defaultPath: notebook }, "Escape"),
+      { state: "done", value: null });
   });
 
   test("the web view never leaves its page", async () => {

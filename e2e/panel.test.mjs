@@ -42,6 +42,29 @@ for (const trayAt of ["center", "right"]) {
   });
 }
 
+describe("a screen at scale 2", () => {
+  let desktop;
+  before(async () => {
+    desktop = await startDesktop({ width: 2880, height: 1800, trayAt: "center" });
+    desktop.startKelpa([], { GDK_SCALE: "2" });
+    await desktop.trayIcon();
+  });
+  after(() => desktop?.stop());
+
+  test("the panel is twice the size in device pixels and still lands under the icon", async () => {
+    const icon = await desktop.clickTray();
+    const panel = await desktop.waitForPanelShownAndFocused();
+    const screen = { x: 0, y: 0, ...(await desktop.screenSize()) };
+    const doubled = { width: PANEL.width * 2, height: PANEL.height * 2 };
+    assert.deepEqual({ width: panel.width, height: panel.height }, doubled);
+    // GTK works in whole logical pixels, so the position can land one device
+    // pixel off the rule's.
+    const expected = expectedPanelPosition(icon, screen, doubled);
+    assert.ok(Math.abs(panel.x - expected.x) <= 1, `x ${panel.x} vs ${expected.x}`);
+    assert.ok(Math.abs(panel.y - expected.y) <= 1, `y ${panel.y} vs ${expected.y}`);
+  });
+});
+
 describe("one running kelpa", () => {
   let desktop;
   let kelpa;

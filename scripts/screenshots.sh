@@ -3,19 +3,25 @@
 # library note, settings, the composer and a delete dialog), light and dark, to
 # screenshots/.
 #
-# With the desktop build present (build/src/lib/gtk/page-host, from
-# scripts/build.sh) the real page runs in WebKitGTK with the real commands over
-# a sample notebook, under Xvfb. Otherwise, or with --chromium, the built page
-# runs in Debian's Chromium with a stand-in bridge.
+# With the desktop build present (scripts/build.sh) the real kelpa runs on a
+# private desktop under Xvfb, its panel shown from the tray, over a sample
+# notebook (--page-host: the same page in a plain window instead). Otherwise,
+# or with --chromium, the built page runs in Debian's Chromium with a stand-in
+# bridge.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+KELPA=build/src/lib/gtk/kelpa
 PAGE_HOST=build/src/lib/gtk/page-host
-if [ "${1:-}" != "--chromium" ] && [ -x "$PAGE_HOST" ]; then
-  export NO_AT_BRIDGE=1
-  node scripts/screenshots/capture-webkit.mjs "$PAGE_HOST" screenshots
-  exit
-fi
+export NO_AT_BRIDGE=1
+case "${1:-}" in
+  --chromium) ;;
+  --page-host)
+    exec node scripts/screenshots/capture-webkit.mjs "$PAGE_HOST" screenshots ;;
+  *)
+    if [ -x "$KELPA" ]; then exec node scripts/screenshots/capture-webkit.mjs "$KELPA" screenshots; fi
+    if [ -x "$PAGE_HOST" ]; then exec node scripts/screenshots/capture-webkit.mjs "$PAGE_HOST" screenshots; fi ;;
+esac
 
 if ! command -v chromium >/dev/null 2>&1; then
   echo "screenshots need the desktop build (scripts/build.sh) or Debian's chromium" >&2

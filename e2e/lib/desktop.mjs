@@ -55,7 +55,13 @@ function startProcess(command, args, options = {}) {
   const output = { out: "", err: "" };
   child.stdout?.on("data", (chunk) => (output.out += chunk));
   child.stderr?.on("data", (chunk) => (output.err += chunk));
-  const exited = new Promise((done) => child.once("exit", (code, signal) => done({ code, signal })));
+  running.add(child);
+  const exited = new Promise((done) =>
+    child.once("exit", (code, signal) => {
+      running.delete(child);
+      done({ code, signal });
+    }),
+  );
   return { child, output, exited };
 }
 
@@ -73,7 +79,13 @@ async function startXvfb(width, height) {
     ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset"],
     { stdio: ["ignore", "ignore", "pipe", "pipe"] },
   );
-  const exited = new Promise((done) => server.once("exit", (code, signal) => done({ code, signal })));
+  running.add(server);
+  const exited = new Promise((done) =>
+    server.once("exit", (code, signal) => {
+      running.delete(server);
+      done({ code, signal });
+    }),
+  );
   const display = await new Promise((found, failed) => {
     let text = "";
     let errors = "";
@@ -87,6 +99,13 @@ async function startXvfb(width, height) {
   });
   return { display, process: { child: server, output: {}, exited } };
 }
+
+// Everything a desktop started, so that a script ending on an uncaught error
+// leaves no X server or tray behind.
+const running = new Set();
+process.once("exit", () => {
+  for (const child of running) child.kill("SIGKILL");
+});
 
 export class Desktop {
   constructor(dir, display, env) {
@@ -108,8 +127,8 @@ export class Desktop {
   }
 
   // Starts kelpa; answers { child, output, exited }.
-  startKelpa(args = []) {
-    const kelpa = startProcess(KELPA, args, { env: this.env });
+  startKelpa(args = [], extraEnv = {}) {
+    const kelpa = startProcess(KELPA, args, { env: { ...this.env, ...extraEnv } });
     this.kelpas.push(kelpa);
     return kelpa;
   }

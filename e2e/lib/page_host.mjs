@@ -1,11 +1,11 @@
 // Starts kelpa's page through WebKitWebDriver: in page-host (the web view in a
 // plain window) or in another program given by KELPA_PAGE_BINARY.
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Session, startDriver } from "./webdriver.mjs";
-import { childrenOf, commandOf } from "./processes.mjs";
+import { childrenOf, commandOf, descendantsOf } from "./processes.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const BUILD = process.env.KELPA_BUILD_DIR ?? join(root, "build");
@@ -24,8 +24,29 @@ export function makeHome(prefix = "kelpa-e2e-") {
       XDG_CACHE_HOME: join(home, ".cache"),
       XDG_CONFIG_HOME: join(home, ".config"),
     },
-    remove: () => rmSync(home, { recursive: true, force: true }),
+    // WebKit's helper processes may still be writing caches as they end.
+    remove: () => rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 }),
   };
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Running, not merely waiting to be reaped.
+function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch {
+    return false;
+  }
+}
+
+function signal(pid, name) {
+  try {
+    process.kill(pid, name);
+  } catch {
+    // already gone
+  }
 }
 
 // One running page: the driver, the session and the program's process id.
@@ -47,14 +68,14 @@ export async function openPage({ desktop, home, args = [], binary = PAGE_HOST })
     pid,
     driver,
     async close() {
+      const tree = pid ? [pid, ...descendantsOf(pid)] : [];
       await session.delete();
-      if (pid && childrenOf(driver.pid).includes(pid)) {
-        try {
-          process.kill(pid, "SIGTERM");
-        } catch {
-          // already gone
-        }
-      }
+      if (pid && childrenOf(driver.pid).includes(pid)) signal(pid, "SIGTERM");
+      // Wait for the program and its WebKit processes, which may still be
+      // writing into the home folder.
+      const deadline = Date.now() + 10000;
+      while (tree.some(alive) && Date.now() < deadline) await sleep(50);
+      for (const id of tree.filter(alive)) signal(id, "SIGKILL");
       await driver.stop();
     },
   };

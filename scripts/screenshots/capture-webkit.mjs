@@ -1,10 +1,13 @@
-// Photographs kelpa's real page in WebKitGTK: the page-host program (the page
-// and the real command table in a 412 x 560 window) under Xvfb, driven through
-// WebKitWebDriver, over a sample notebook written to a private home folder.
-// Usage: node capture-webkit.mjs PAGE_HOST_BINARY OUT_DIR
+// Photographs kelpa's real page in WebKitGTK, driven through WebKitWebDriver,
+// over a sample notebook written to a private home folder. With the kelpa
+// program itself, the panel runs on a private desktop (Xvfb, openbox, a tint2
+// tray) and is shown from its tray icon; with page-host (the page and the real
+// command table in a plain 412 x 560 window) a bare Xvfb is enough.
+// Usage: node capture-webkit.mjs KELPA_OR_PAGE_HOST_BINARY OUT_DIR
 import { mkdtemp, mkdir, rm, utimes, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
+import { startDesktop } from "../../e2e/lib/desktop.mjs";
 import { startXvfb } from "../../e2e/lib/xvfb.mjs";
 import { Session, startDriver, waitFor } from "../../e2e/lib/webdriver.mjs";
 import { runScenes } from "./runScenes.mjs";
@@ -29,20 +32,41 @@ async function writeSampleNotebook(root) {
   }
 }
 
-const home = await mkdtemp(join(tmpdir(), "kelpa-screenshots-"));
+const pagesShown = { show: async () => {} };
+const isPanel = basename(binary) === "kelpa";
+let home;
+let env;
+let stopDisplay;
+if (isPanel) {
+  const desktop = await startDesktop({ trayAt: "center" });
+  home = desktop.env.HOME;
+  env = desktop.env;
+  stopDisplay = async () => desktop.stop();
+  pagesShown.show = async () => {
+    await desktop.trayIcon();
+    if (!(await desktop.isPanelShown())) await desktop.clickTray();
+    await desktop.waitForPanelShownAndFocused();
+  };
+} else {
+  home = await mkdtemp(join(tmpdir(), "kelpa-screenshots-"));
+  const xvfb = await startXvfb();
+  env = {
+    ...process.env,
+    DISPLAY: xvfb.display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, ".local/share"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    NO_AT_BRIDGE: "1",
+    GDK_BACKEND: "x11",
+  };
+  stopDisplay = async () => {
+    await xvfb.stop();
+    await rm(home, { recursive: true, force: true });
+  };
+}
 const notebook = join(home, NOTEBOOK_NAME);
 await writeSampleNotebook(notebook);
-const xvfb = await startXvfb();
-const env = {
-  ...process.env,
-  DISPLAY: xvfb.display,
-  HOME: home,
-  XDG_DATA_HOME: join(home, ".local/share"),
-  XDG_CONFIG_HOME: join(home, ".config"),
-  XDG_CACHE_HOME: join(home, ".cache"),
-  NO_AT_BRIDGE: "1",
-  GDK_BACKEND: "x11",
-};
 const driver = await startDriver(env);
 
 async function inPage(session, body, args = []) {
@@ -51,18 +75,31 @@ async function inPage(session, body, args = []) {
   return answer?.value;
 }
 
+let sharedSession = null;
 const pages = {
   async open(scene, theme) {
-    const session = await Session.create(driver, binary);
-    await session.setTimeouts({ script: 15000 });
+    // One kelpa serves every scene (a second one would race the first for the
+    // tray); a reload with the scene's settings gives each a fresh page.
+    let session = sharedSession;
+    if (!session) {
+      session = await Session.create(driver, binary);
+      await session.setTimeouts({ script: 15000 });
+      if (isPanel) sharedSession = session;
+    }
+    await pagesShown.show();
     const settings = settingsFor(scene.hasNotebook === false ? null : notebook, theme);
     await waitFor(() => inPage(session, "return !!document.querySelector('.app-shell')"), { what: "the page" });
-    await inPage(session, "localStorage.setItem('kelpa.settings.v1', args[0]); location.reload();", [
-      JSON.stringify(settings),
-    ]).catch(() => {});
-    await waitFor(() => inPage(session, "return !!document.querySelector('.app-shell')").catch(() => false), {
-      what: "the reloaded page",
-    });
+    // The old document is marked, so the wait below can only end on the new one.
+    await inPage(
+      session,
+      "window.__beforeReload = true; localStorage.setItem('kelpa.settings.v1', args[0]); location.reload();",
+      [JSON.stringify(settings)],
+    ).catch(() => {});
+    await waitFor(
+      () =>
+        inPage(session, "return !window.__beforeReload && !!document.querySelector('.app-shell')").catch(() => false),
+      { what: "the reloaded page" },
+    );
     const present = (selector) => inPage(session, "return !!document.querySelector(args[0])", [selector]);
     return {
       wait: (selector) => waitFor(() => present(selector), { ms: 5000, what: selector }),
@@ -100,7 +137,9 @@ const pages = {
       },
       scroll: (selector) => inPage(session, "document.querySelector(args[0]).scrollIntoView()", [selector]),
       screenshot: async (path) => writeFile(path, await session.screenshot()),
-      close: () => session.delete(),
+      close: async () => {
+        if (!isPanel) await session.delete();
+      },
     };
   },
 };
@@ -109,9 +148,9 @@ let failures = [];
 try {
   failures = await runScenes(pages, outDir);
 } finally {
+  await sharedSession?.delete();
   await driver.stop();
-  await xvfb.stop();
-  await rm(home, { recursive: true, force: true });
+  await stopDisplay();
 }
 if (failures.length) {
   console.error(`screenshots that could not be arranged:\n  ${failures.join("\n  ")}`);

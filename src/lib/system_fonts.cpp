@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kCannotRead = "Couldn't read the system fonts: ";
 
+struct ConfigDeleter {
+  void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
@@ -34,16 +37,16 @@ std::vector<std::string> ordered_font_families(std::vector<std::string> names) {
 }
 
 Result<std::vector<std::string>> list_system_fonts() {
-  // Loads the configuration on the first call; afterwards picks up fonts
-  // installed or removed since the last look.
-  if (!FcInit()) return fail(std::string(kCannotRead) + "fontconfig could not load its configuration");
-  FcInitBringUptoDate();
+  // A configuration of our own for each call: it sees fonts installed since
+  // the last one, and leaves nothing behind in fontconfig's shared state.
+  std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+  if (!config) return fail(std::string(kCannotRead) + "fontconfig could not load its configuration");
 
   std::unique_ptr<FcPattern, PatternDeleter> all_fonts(FcPatternCreate());
   std::unique_ptr<FcObjectSet, ObjectSetDeleter> family_only(FcObjectSetBuild(FC_FAMILY, nullptr));
   if (!all_fonts || !family_only) return fail(std::string(kCannotRead) + "out of memory");
 
-  std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(nullptr, all_fonts.get(), family_only.get()));
+  std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(config.get(), all_fonts.get(), family_only.get()));
   if (!fonts) return fail(std::string(kCannotRead) + "fontconfig could not list the installed fonts");
 
   std::vector<std::string> names;

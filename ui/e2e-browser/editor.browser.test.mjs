@@ -189,6 +189,12 @@ test("a different value replaces the content without reporting it", async () => 
   await page.evaluate(() => window.harness.setEditorProps({ value: "new **text**" }));
   await page.waitForFunction(() => document.querySelector(".tiptap-content strong"));
   assert.equal(await changeCount(), 0);
+  await page.keyboard.press("Control+Z");
+  assert.equal(
+    await page.evaluate(() => document.querySelector(".tiptap-content").textContent),
+    "new text",
+    "undo does not bring back the replaced text",
+  );
 });
 
 test("while loading the editor is read-only and dimmed; afterwards the caret is at the end", async () => {

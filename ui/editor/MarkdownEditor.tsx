@@ -90,7 +90,9 @@ export function MarkdownEditor({
     }
     isTakingValue.current = true;
     try {
-      editor.commands.setContent(value, { emitUpdate: false });
+      // Taking in a new text is not an edit: undo must not bring back the
+      // text it replaced.
+      editor.chain().setMeta("addToHistory", false).setContent(value, { emitUpdate: false }).run();
     } finally {
       isTakingValue.current = false;
     }

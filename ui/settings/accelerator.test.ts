@@ -35,6 +35,18 @@ describe("acceleratorFromKeyEvent", () => {
   });
 });
 
+describe("acceleratorFromKeyEvent on a Linux keyboard", () => {
+  it.each([
+    ["Control+Shift+M is the default's combination", press("M", "KeyM", { ctrlKey: true, shiftKey: true }), "CommandOrControl+Shift+M"],
+    ["Super+K stays Super", press("k", "KeyK", { metaKey: true }), "Super+K"],
+    ["Control+Super+K keeps both", press("k", "KeyK", { metaKey: true, ctrlKey: true }), "CommandOrControl+Super+K"],
+    ["Alt+F5", press("F5", "F5", { altKey: true }), "Alt+F5"],
+    ["Super alone waits", press("Meta", "MetaLeft", { metaKey: true }), null],
+  ])("%s", (_name, event, expected) => {
+    expect(acceleratorFromKeyEvent(event, "linux")).toBe(expected);
+  });
+});
+
 describe("acceleratorKeyName", () => {
   it.each([
     ["KeyA", "a", "A"],
@@ -69,5 +81,17 @@ describe("formatShortcutSymbols", () => {
     ["Shift+Backquote", "⇧ Backquote"],
   ])("%s shows as %s", (accelerator, symbols) => {
     expect(formatShortcutSymbols(accelerator)).toBe(symbols);
+  });
+});
+
+describe("formatShortcutSymbols on a Linux keyboard", () => {
+  it.each([
+    ["CmdOrControl+Shift+M", "Ctrl + Shift + M"],
+    ["CommandOrControl+Super+K", "Ctrl + Super + K"],
+    ["Control+Alt+F5", "Ctrl + Alt + F5"],
+    ["Command+Space", "Super + Space"],
+    ["CommandOrControl++", "Ctrl + +"],
+  ])("%s shows as %s", (accelerator, symbols) => {
+    expect(formatShortcutSymbols(accelerator, "linux")).toBe(symbols);
   });
 });

@@ -12,6 +12,18 @@ export interface AcceleratorKeyEvent {
 
 const MODIFIER_KEYS = new Set(["Meta", "Control", "Alt", "Shift"]);
 
+// Which keyboard the recorder speaks to. On a Mac the Command key is the
+// everyday shortcut key; on Linux it is Control, and the Meta key is the Super
+// (logo) key. The native side reads "CommandOrControl" as Control on Linux,
+// so there Control records as "CommandOrControl" and Meta as "Super";
+// recording Super+K as "CommandOrControl+K" would register Ctrl+K instead.
+export type KeyboardPlatform = "mac" | "linux";
+
+export function currentKeyboardPlatform(): KeyboardPlatform {
+  const platform = typeof navigator === "undefined" ? "" : navigator.platform;
+  return /Linux|X11|BSD/i.test(platform) ? "linux" : "mac";
+}
+
 // Keys whose accelerator word differs from, or is not derivable from, their code.
 const NAMED_CODES: Record<string, string> = {
   Backquote: "Backquote",
@@ -54,12 +66,20 @@ export function acceleratorKeyName(code: string, key: string): string | null {
 
 // Null until the press names a key together with at least one modifier: a bare
 // key would swallow that key system-wide, and a modifier alone names no key.
-export function acceleratorFromKeyEvent(event: AcceleratorKeyEvent): string | null {
+export function acceleratorFromKeyEvent(
+  event: AcceleratorKeyEvent,
+  platform: KeyboardPlatform = currentKeyboardPlatform(),
+): string | null {
   if (MODIFIER_KEYS.has(event.key) || MODIFIER_KEYS.has(event.code)) return null;
 
   const parts: string[] = [];
-  if (event.metaKey) parts.push("CommandOrControl");
-  if (event.ctrlKey && !event.metaKey) parts.push("Control");
+  if (platform === "linux") {
+    if (event.ctrlKey) parts.push("CommandOrControl");
+    if (event.metaKey) parts.push("Super");
+  } else {
+    if (event.metaKey) parts.push("CommandOrControl");
+    if (event.ctrlKey && !event.metaKey) parts.push("Control");
+  }
   if (event.altKey) parts.push("Alt");
   if (event.shiftKey) parts.push("Shift");
 
@@ -70,7 +90,20 @@ export function acceleratorFromKeyEvent(event: AcceleratorKeyEvent): string | nu
   return parts.length < 2 ? null : parts.join("+");
 }
 
-export function formatShortcutSymbols(accelerator: string): string {
+export function formatShortcutSymbols(
+  accelerator: string,
+  platform: KeyboardPlatform = currentKeyboardPlatform(),
+): string {
+  if (platform === "linux") {
+    // Linux keyboards have no ⌘ ⌥ keycaps: name the keys as printed on them.
+    return accelerator
+      .replaceAll("CommandOrControl", "Ctrl")
+      .replaceAll("CmdOrControl", "Ctrl")
+      .replaceAll("Control", "Ctrl")
+      .replaceAll("Command", "Super")
+      .replaceAll("+", " + ")
+      .replace(/ \+  \+ $/, " + +");
+  }
   return accelerator
     .replaceAll("CommandOrControl", "⌘")
     .replaceAll("CmdOrControl", "⌘")

@@ -32,6 +32,12 @@ PageView::PageView(CommandDispatcher& dispatcher, PageViewOptions options)
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // A small panel of text draws fast enough on the CPU; GPU compositing
+  // would keep about 60 MiB of buffers alive for the life of the process.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  // There is only ever one page, so nothing to keep for going back.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
 
   page_scheme_ = std::make_unique<PageScheme>(dispatcher_, view_);
   page_scheme_->register_on(context_);

@@ -15,12 +15,13 @@ Result<std::vector<std::uint8_t>> read_request_body(WebKitURISchemeRequest* requ
     const goffset length = soup_message_headers_get_content_length(headers);
     if (length > 0) bytes.reserve(static_cast<std::size_t>(length));
   }
-  constexpr std::size_t kChunk = 1 << 20;
-  std::size_t used = 0;
+  // The engine's body stream hands out small pieces; read them into a
+  // fixed buffer and append, so the vector grows geometrically and is never
+  // zero-filled ahead of the data.
+  std::vector<std::uint8_t> chunk(256 * 1024);
   GError* error = nullptr;
   for (;;) {
-    bytes.resize(used + kChunk);
-    const gssize n = g_input_stream_read(body, bytes.data() + used, kChunk, nullptr, &error);
+    const gssize n = g_input_stream_read(body, chunk.data(), chunk.size(), nullptr, &error);
     if (n < 0) {
       std::string message = "kelpa could not read the data from the page: ";
       message += error != nullptr ? error->message : "unknown error";
@@ -29,9 +30,8 @@ Result<std::vector<std::uint8_t>> read_request_body(WebKitURISchemeRequest* requ
       return fail(std::move(message));
     }
     if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
   }
-  bytes.resize(used);
   g_object_unref(body);
   return bytes;
 }

@@ -7,10 +7,13 @@ void finish_with_bytes(WebKitURISchemeRequest* request, int status, std::string_
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
+  const std::string type(content_type);
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  // Headers replace what set_content_type gave, so the type goes in again.
   // Answers are produced fresh for every request; nothing may be reused from
   // a cache after the notebook changed on disk.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -34,7 +37,7 @@ bool split_address(std::string_view uri, std::string_view origin, AddressParts& 
   const auto question = rest.find('?');
   parts.path = std::string(rest.substr(0, question));
   parts.query = question == std::string_view::npos ? std::string() : std::string(rest.substr(question + 1));
-  if (parts.path.empty()) parts.path = "/";
+  if (parts.path.empty()) parts.path.push_back('/');
   return true;
 }
 

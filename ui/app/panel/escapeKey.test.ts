@@ -78,6 +78,23 @@ describe("Escape is left alone", () => {
   });
 });
 
+it("still acts on an Escape the editor cancelled, as it cancels every Escape", () => {
+  const surface = document.createElement("div");
+  surface.className = "tiptap-content ProseMirror";
+  surface.innerHTML = "<p>text</p>";
+  document.body.append(surface);
+  try {
+    const t = targets({}, 1);
+    const event = escape({ bubbles: true });
+    surface.querySelector("p")!.addEventListener("keydown", (e) => e.preventDefault());
+    surface.querySelector("p")!.dispatchEvent(event);
+    handleEscapeKey(event, t);
+    expect(acted(t)).toEqual(["back"]);
+  } finally {
+    surface.remove();
+  }
+});
+
 it("stays quiet when hiding the panel fails", async () => {
   fake.on("hide_main_window", () => {
     throw "no window";

@@ -19,7 +19,7 @@ export interface EscapeTargets {
 // sheet, then a dialog, then one step of history, and finally hides the panel.
 // While a title is being renamed or a delete runs, Escape belongs to them.
 export function handleEscapeKey(event: KeyboardEvent, targets: EscapeTargets): void {
-  if (event.key !== "Escape" || event.defaultPrevented) return;
+  if (event.key !== "Escape" || isClaimedByAnElement(event)) return;
   if (event.metaKey || event.ctrlKey || event.altKey || event.shiftKey) return;
   if (targets.isRenaming || targets.isDeleting) return;
   event.preventDefault();
@@ -28,6 +28,16 @@ export function handleEscapeKey(event: KeyboardEvent, targets: EscapeTargets): v
   else if (targets.isNoteDeleteOpen) targets.cancelNoteDelete();
   else if (targets.isFolderDeleteOpen) targets.cancelFolderDelete();
   else if (!targets.goBack()) hideMainWindow().catch(() => {});
+}
+
+// ProseMirror cancels the default action of every Escape typed in the editor,
+// to keep the engine's own editing behaviour out, yet binds nothing to the
+// key. Such a press is still the panel's, or Escape could never hide a panel
+// whose note has the focus.
+function isClaimedByAnElement(event: KeyboardEvent): boolean {
+  if (!event.defaultPrevented) return false;
+  const target = event.target;
+  return !(target instanceof Element && target.closest(".ProseMirror") !== null);
 }
 
 // Listens on the window in the bubbling phase, after the elements had their
