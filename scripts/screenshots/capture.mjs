@@ -1,53 +1,23 @@
 // Photographs the built page in Debian's Chromium at the panel's size, light
 // and dark, with the sample notebook behind a stand-in bridge.
 // Usage: node capture.mjs DIST_DIR OUT_DIR
-import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
-import { extname, join, normalize, resolve, dirname, sep } from "node:path";
+import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { createRequire } from "node:module";
+import { launchHeadlessChromium, serveFolder } from "../../ui/browser-testing/chromium.mjs";
 import { runScenes } from "./runScenes.mjs";
 import { DAILY_TEXT, FOLDERS, NOTES, SYSTEM_FONTS, settingsFor } from "./sampleNotebook.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(here, "../../ui/package.json"));
-const { chromium } = require("playwright-core");
 
 const [distDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const PANEL = { width: 412, height: 560 };
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml" };
 
-function serve(root) {
-  const server = createServer(async (request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
-    const file = join(root, path === sep ? "index.html" : path);
-    if (!file.startsWith(root + sep)) return response.writeHead(403).end();
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((ready) => server.listen(0, "127.0.0.1", () => ready(server)));
-}
-
-const server = await serve(distDir);
+const server = await serveFolder(distDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const fakeBridge = await readFile(join(here, "fakeBridge.js"), "utf8");
 const sample = { dailyText: DAILY_TEXT, folders: FOLDERS, notes: NOTES, systemFonts: SYSTEM_FONTS };
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-  args: [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--no-first-run",
-  ],
-});
+const browser = await launchHeadlessChromium();
 
 const driver = {
   async open(scene, theme) {
