@@ -92,7 +92,6 @@ describe("first run", () => {
 
   test(
     "once the dialog has closed, the panel has the keyboard and keys land in the note",
-    { todo: "the panel does not get the keyboard focus back when the folder dialog closes" },
     onScreen(
       () => journey,
       async () => {

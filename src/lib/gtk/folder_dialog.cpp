@@ -2,13 +2,26 @@
 
 #include <utility>
 
+#include "lib/gtk/x11_server_time.hpp"
+
 namespace kelpa::gtk {
 namespace {
 
 struct PendingDialog {
   GtkFileChooserNative* dialog;
+  GtkWindow* parent;  // weak: cleared if the window goes away first
+  GtkWidget* near;    // weak, likewise
   std::function<void(std::optional<std::string>)> done;
 };
+
+// The dialog's own window took the keyboard; the window manager does not hand
+// it back to a keep-above, skip-taskbar panel by itself, so ask for it with a
+// fresh server time (older requests are ignored as focus stealing).
+void give_focus_back(GtkWindow* parent, GtkWidget* near) {
+  if (parent == nullptr || !gtk_widget_get_visible(GTK_WIDGET(parent))) return;
+  gtk_window_present_with_time(parent, x11_server_time(gtk_widget_get_window(GTK_WIDGET(parent))));
+  if (near != nullptr) gtk_widget_grab_focus(near);
+}
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<PendingDialog*>(data);
@@ -20,8 +33,13 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     }
   }
   auto done = std::move(pending->done);
+  GtkWindow* parent = pending->parent;
+  GtkWidget* near = pending->near;
+  if (parent != nullptr) g_object_remove_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&pending->parent));
+  if (near != nullptr) g_object_remove_weak_pointer(G_OBJECT(near), reinterpret_cast<gpointer*>(&pending->near));
   g_object_unref(pending->dialog);
   delete pending;
+  give_focus_back(parent, near);
   done(std::move(chosen));
 }
 
@@ -48,7 +66,9 @@ void open_folder_dialog(GtkWidget* near, const FolderDialogRequest& request,
   // stays disabled.
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), starting_folder(request.default_path).c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* pending = new PendingDialog{dialog, std::move(done)};
+  auto* pending = new PendingDialog{dialog, parent, near, std::move(done)};
+  if (parent != nullptr) g_object_add_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&pending->parent));
+  if (near != nullptr) g_object_add_weak_pointer(G_OBJECT(near), reinterpret_cast<gpointer*>(&pending->near));
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
