@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/json_writer.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa {
@@ -19,14 +20,7 @@ using testing::RunResult;
 using testing::TempDir;
 using testing::write_file;
 
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+std::string json_string(const std::string& text) { return json_quote(text); }
 
 class InvokeOpener : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include "lib/json_writer.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa {
@@ -23,20 +24,7 @@ using testing::RunResult;
 using testing::TempDir;
 using testing::write_file;
 
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
+std::string json_string(const std::string& text) { return json_quote(text); }
 
 RunResult invoke(const std::string& command, const std::string& args, bool unprivileged = false) {
   std::vector<std::string> argv = {KELPA_INVOKE_PATH, command, args};

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include "lib/json_writer.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa::library_invoke {
@@ -28,14 +29,7 @@ using testing::write_file;
 inline constexpr uid_t kNobody = 65534;
 inline constexpr const char* kNotFound = "That note could not be found. It may have been moved or deleted.";
 
-inline std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+inline std::string json_string(const std::string& text) { return json_quote(text); }
 
 // One JSON object of the answer, its values as text ("1000" for numbers).
 using Record = std::map<std::string, std::string>;
