@@ -29,7 +29,6 @@ describe("pasted images", () => {
 
   test(
     "an image pasted from the clipboard is stored under <stem>.assets/ and shown",
-    { todo: "WebKitGTK hands the paste event no image item, so the default paste writes a blob: address into the note" },
     onScreen(
       () => journey,
       async () => {
@@ -61,7 +60,6 @@ describe("pasted images", () => {
 
   test(
     "renaming the note moves its image folder and rewrites the reference",
-    { todo: "WebKitGTK hands the paste event no image item, so the default paste writes a blob: address into the note" },
     onScreen(
       () => journey,
       async () => {

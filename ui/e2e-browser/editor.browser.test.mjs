@@ -171,6 +171,51 @@ test("an image pasted into a note that is no longer on show is not inserted into
   assert.equal(await changeCount(), 0);
 });
 
+// Pastes HTML whose image lives at a blob: address, as engines that hand the
+// paste event no image file produce it from the system clipboard.
+async function pasteBlobImage(htmlAround) {
+  await page.evaluate((htmlAround) => {
+    const url = URL.createObjectURL(new Blob([new Uint8Array([137, 80, 78, 71, 9])], { type: "image/png" }));
+    const data = new DataTransfer();
+    data.setData("text/html", htmlAround.replace("IMAGE", `<img src="${url}">`));
+    const event = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+    document.querySelector(".tiptap-content").dispatchEvent(event);
+  }, htmlAround);
+}
+
+test("an image pasted at a blob: address is stored beside the note and never written as that address", async () => {
+  await mountEditor({ value: "before", noteFilePath: "/nb/notes/a.md", documentKey: "/nb/notes/a.md" });
+  await page.evaluate(() =>
+    window.harness.fake.on("save_pasted_image", () => ({
+      filePath: "/nb/notes/a.assets/pasted-2.png",
+      markdownPath: "./a.assets/pasted-2.png",
+    })),
+  );
+  await pasteBlobImage("<p>caption</p>IMAGE");
+  await page.waitForFunction(() => window.harness.changes.length > 0);
+  const call = await page.evaluate(() => window.harness.fake.callsOf("save_pasted_image")[0]);
+  assert.deepEqual(call.args, { noteFilePath: "/nb/notes/a.md", mimeType: "image/png", bytesLength: 5 });
+  assert.deepEqual(Object.values(call.bytes), [137, 80, 78, 71, 9]);
+  assert.equal(await lastMarkdown(), "beforecaption\n\n![](./a.assets/pasted-2.png)");
+  assert.deepEqual(await page.evaluate(() => window.harness.errors), [null]);
+});
+
+test("a blob: image that cannot be stored is left out, the rest of the paste goes in", async () => {
+  await mountEditor({ value: "" });
+  await page.evaluate(() =>
+    window.harness.fake.on("save_pasted_image", () => {
+      throw "Couldn't save the pasted image: No space left on device (os error 28)";
+    }),
+  );
+  await pasteBlobImage("<p>words</p>IMAGE");
+  await page.waitForFunction(() => window.harness.errors.length > 0);
+  assert.deepEqual(await page.evaluate(() => window.harness.errors), [
+    "Couldn't save the pasted image: No space left on device (os error 28)",
+  ]);
+  assert.equal(await lastMarkdown(), "words");
+  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img").length), 0);
+});
+
 test("a value equal to the editor's own Markdown keeps the caret and the undo history", async () => {
   await mountEditor({ value: "abc" });
   await page.keyboard.press("ArrowLeft");

@@ -4,7 +4,7 @@ import { Editor } from "@tiptap/core";
 import { EditorContent } from "@tiptap/react";
 import { editorExtensions } from "./extensions";
 import { resolveImageSrc } from "./imagePaths";
-import { firstImageFile, storePastedImage } from "./pasteImage";
+import { firstImageFile, pastedBlobSources, storePastedImage, storePastedSlice } from "./pasteImage";
 import { createMarkdownWriter, type MarkdownWriter } from "./markdownWriter";
 
 export interface MarkdownEditorProps {
@@ -49,16 +49,22 @@ export function MarkdownEditor({
       editable: !latest.current.isLoading,
       editorProps: {
         attributes: { class: "tiptap-content", spellcheck: "true" },
-        handlePaste: (_view, event) => {
-          const file = firstImageFile(event.clipboardData);
-          if (!file) return false;
-          event.preventDefault();
-          void storePastedImage(file, {
+        handlePaste: (_view, event, slice) => {
+          const target = {
             noteFilePath,
             editor: instance,
             isCurrent: () => currentEditor.current === instance,
-            onError: (message) => latest.current.onError(message),
-          });
+            onError: (message: string | null) => latest.current.onError(message),
+          };
+          const file = firstImageFile(event.clipboardData);
+          if (file) {
+            event.preventDefault();
+            void storePastedImage(file, target);
+            return true;
+          }
+          if (pastedBlobSources(slice).length === 0) return false;
+          event.preventDefault();
+          void storePastedSlice(slice, target);
           return true;
         },
       },

@@ -1,8 +1,10 @@
 // Pasted image data is stored next to the note by the native side; the note
 // then refers to it by a relative path.
 import type { Editor } from "@tiptap/core";
+import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
 import { convertFileSrc, savePastedImage } from "../app/commands";
 import { messageOf } from "../app/messages";
+import type { PastedImage } from "../app/types";
 import { altFromFileName } from "./imagePaths";
 
 export function firstImageFile(data: DataTransfer | null): File | null {
@@ -53,4 +55,62 @@ export async function storePastedImage(file: File, target: PasteImageTarget): Pr
     })
     .run();
   target.onError(null);
+}
+
+// Some engines (WebKitGTK among them) give the paste event no file for an
+// image on the system clipboard. The editor then lets the engine paste into a
+// hidden element and reads back HTML whose images point at `blob:` addresses
+// that only live as long as the page. Such images are stored like any pasted
+// file before the slice goes in, so no note ever refers to a blob address.
+export function pastedBlobSources(slice: Slice): string[] {
+  const sources: string[] = [];
+  slice.content.descendants((node) => {
+    const src = node.type.name === "image" ? node.attrs.src : null;
+    if (typeof src === "string" && src.startsWith("blob:") && !sources.includes(src)) sources.push(src);
+  });
+  return sources;
+}
+
+async function storeBlobImage(src: string, noteFilePath: string): Promise<PastedImage> {
+  const blob = await (await fetch(src)).blob();
+  return savePastedImage(noteFilePath, await fileBytes(blob), blob.type);
+}
+
+// The slice with each blob image pointing at its stored copy; images that
+// could not be stored are left out.
+function withStoredImages(fragment: Fragment, stored: Map<string, PastedImage | null>): Fragment {
+  const nodes: ProseMirrorNode[] = [];
+  fragment.forEach((node) => {
+    const src = node.type.name === "image" ? node.attrs.src : null;
+    if (typeof src === "string" && stored.has(src)) {
+      const image = stored.get(src);
+      if (image) {
+        const attrs = { ...node.attrs, src: convertFileSrc(image.filePath), markdownSrc: image.markdownPath };
+        nodes.push(node.type.create(attrs, null, node.marks));
+      }
+      return;
+    }
+    nodes.push(node.copy(withStoredImages(node.content, stored)));
+  });
+  return Fragment.from(nodes);
+}
+
+export async function storePastedSlice(slice: Slice, target: PasteImageTarget): Promise<void> {
+  const stored = new Map<string, PastedImage | null>();
+  let failure: string | null = null;
+  for (const src of pastedBlobSources(slice)) {
+    try {
+      stored.set(src, await storeBlobImage(src, target.noteFilePath));
+    } catch (error) {
+      stored.set(src, null);
+      failure ??= messageOf(error);
+    }
+  }
+  target.onError(failure);
+  if (!target.isCurrent() || target.editor.isDestroyed) return;
+  const content = withStoredImages(slice.content, stored);
+  if (content.size === 0) return;
+  const { view } = target.editor;
+  view.dispatch(view.state.tr.replaceSelection(new Slice(content, slice.openStart, slice.openEnd)).scrollIntoView());
+  target.editor.commands.focus();
 }
