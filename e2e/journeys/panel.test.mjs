@@ -59,13 +59,14 @@ describe("the panel", () => {
 
   test(
     "Escape on today's note, with nothing to go back to, hides the panel",
-    { todo: "Escape in the editor at times arrives with its default already prevented, and the page then ignores it" },
     onScreen(
       () => journey,
       async () => {
         await journey.showPanel();
         await journey.clickLabel("Go to today");
         await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
+        await journey.key("Escape");
+        await journey.desktop.waitForPanelHidden();
       },
     ),
   );
@@ -109,6 +110,8 @@ describe("the panel", () => {
         await journey.waitForText(".header-title", dayHeading(today));
         await journey.waitForEditor();
         await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
+        await journey.key("Escape");
+        await journey.desktop.waitForPanelHidden();
       },
     ),
   );

@@ -4,4 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export NO_AT_BRIDGE=1
-node --test e2e/
+# A test that hangs (a page that never answers, say) fails instead of
+# holding the run until CI gives up on it.
+node --test --test-timeout=300000 e2e/
