@@ -2,14 +2,17 @@
 // baseline measured in the same run:
 //  1. 8 MiB of pasted-image bytes reaching the command dispatcher through
 //     invokeWithBytes, vs a plain fetch POST of the same bytes to the page's
-//     own scheme (target: at most 2x).
+//     own scheme (target: at most 2x). Beside it, the whole paste as the
+//     web view runs it: the engine leaves the clipboard's image at a blob:
+//     address, the page reads it back and stores it, until the file is on
+//     disk beside its note.
 //  2. Launch until the page's first message to the native side, vs a bare
 //     WebKitGTK window whose one-line page posts one message (target 1.15x).
 //  3. Memory (PSS of the program and all its WebKit child processes) once
 //     the page has loaded, vs the same bare window (target 1.15x).
 // Run: node bench/page_view_bench.mjs   (needs build/ with page-host)
 import { spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { BUILD, PAGE_HOST, makeHome, openPage } from "../e2e/lib/page_host.mjs";
 import { descendantsOf } from "../e2e/lib/processes.mjs";
@@ -31,6 +34,8 @@ function report(name, value, unit, baseName, base, target) {
 
 async function uploadBench(desktop) {
   const home = makeHome("kelpa-bench-");
+  const notes = join(home.home, "notebook", "notes");
+  mkdirSync(notes, { recursive: true });
   const page = await openPage({ desktop, home });
   try {
     const result = await page.session.run(
@@ -38,8 +43,17 @@ async function uploadBench(desktop) {
        for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
        const fetchTimes = [], invokeTimes = [];
        let answer;
+       const pasteTimes = [];
+       const pasted = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
        for (let round = 0; round < args[0]; round++) {
          let start = performance.now();
+         // What the editor does with a pasted blob: image.
+         const response = await fetch(pasted);
+         await window.__kelpa.invokeWithBytes('save_pasted_image',
+           { noteFilePath: args[1], mimeType: response.headers.get('Content-Type') },
+           'bytes', new Uint8Array(await response.arrayBuffer()));
+         pasteTimes.push(performance.now() - start);
+         start = performance.now();
          await (await fetch('kelpa://localhost/', { method: 'POST', body: bytes })).arrayBuffer();
          fetchTimes.push(performance.now() - start);
          start = performance.now();
@@ -53,14 +67,20 @@ async function uploadBench(desktop) {
          }
          invokeTimes.push(performance.now() - start);
        }
-       return { fetchTimes, invokeTimes, answer };`,
-      [ROUNDS + 1],
+       return { fetchTimes, invokeTimes, pasteTimes, answer };`,
+      [ROUNDS + 1, join(notes, "bench.md")],
     );
     if (result.error) throw new Error(result.error);
-    const { fetchTimes, invokeTimes, answer } = result.value;
+    const { fetchTimes, invokeTimes, pasteTimes, answer } = result.value;
     if (answer.startsWith("Invalid arguments")) throw new Error(`the upload did not reach the command: ${answer}`);
     // The first round warms both paths up.
     report("8 MiB invokeWithBytes to the dispatcher", median(invokeTimes.slice(1)), "ms",
+      "plain fetch POST", median(fetchTimes.slice(1)), 2);
+    const stored = readdirSync(join(notes, "bench.assets"));
+    if (stored.length !== ROUNDS + 1 || statSync(join(notes, "bench.assets", stored[0])).size !== 8 * 1024 * 1024) {
+      throw new Error(`the pasted images did not all reach the disk whole: ${stored.join(", ")}`);
+    }
+    report("8 MiB blob: image pasted to a file beside its note", median(pasteTimes.slice(1)), "ms",
       "plain fetch POST", median(fetchTimes.slice(1)), 2);
   } finally {
     await page.close();

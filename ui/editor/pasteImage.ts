@@ -72,8 +72,11 @@ export function pastedBlobSources(slice: Slice): string[] {
 }
 
 async function storeBlobImage(src: string, noteFilePath: string): Promise<PastedImage> {
-  const blob = await (await fetch(src)).blob();
-  return savePastedImage(noteFilePath, await fileBytes(blob), blob.type);
+  // Read straight into bytes: going through a Blob first costs an extra copy
+  // of the whole image in WebKit.
+  const response = await fetch(src);
+  const type = response.headers.get("Content-Type") ?? "";
+  return savePastedImage(noteFilePath, new Uint8Array(await response.arrayBuffer()), type);
 }
 
 // The slice with each blob image pointing at its stored copy; images that
