@@ -375,7 +375,10 @@ export class Journey {
     return child;
   }
 
-  // Saves what is on screen: the whole display and the page.
+  // Saves what is on screen: the whole display and the page. The page's error
+  // line is read first and the page picture is given a time limit, because
+  // WebKitWebDriver at times never answers a screenshot request and holds
+  // every later request behind it.
   async capture(label) {
     const stamp = `${label.replace(/[^a-z0-9]+/gi, "-").slice(0, 60)}-${Date.now()}`;
     mkdirSync(ARTIFACTS, { recursive: true });
@@ -387,20 +390,20 @@ export class Journey {
     } catch (error) {
       saved.push(`(no screen capture: ${error.message.split("\n")[0]})`);
     }
+    let errorLine = null;
+    try {
+      errorLine = this.session ? await withTimeLimit(this.errorLine(), 10000, "the error line") : null;
+    } catch {
+      // the page may be gone
+    }
     if (this.session) {
       const page = join(ARTIFACTS, `${stamp}-page.png`);
       try {
-        writeFileSync(page, await this.session.screenshot());
+        writeFileSync(page, await withTimeLimit(this.session.screenshot(), 10000, "the page's screenshot"));
         saved.push(page);
       } catch (error) {
         saved.push(`(no page capture: ${error.message.split("\n")[0]})`);
       }
-    }
-    let errorLine = null;
-    try {
-      errorLine = this.session ? await this.errorLine() : null;
-    } catch {
-      // the page may be gone
     }
     return { saved, errorLine };
   }
@@ -504,6 +507,14 @@ export async function newJourney({ trayAt = "left" } = {}) {
 
 // Wraps a test body so that a failure names a capture of the screen and the
 // page's error line.
+function withTimeLimit(promise, ms, what) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no answer for ${what} within ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
 export function onScreen(getJourney, body) {
   return async (context) => {
     try {
