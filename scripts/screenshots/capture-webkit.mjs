@@ -32,7 +32,7 @@ async function writeSampleNotebook(root) {
   }
 }
 
-const pagesShown = { show: async () => {} };
+const pagesShown = { show: async () => {}, capture: null };
 const isPanel = basename(binary) === "kelpa";
 let home;
 let env;
@@ -46,6 +46,12 @@ if (isPanel) {
     await desktop.trayIcon();
     if (!(await desktop.isPanelShown())) await desktop.clickTray();
     await desktop.waitForPanelShownAndFocused();
+  };
+  // The panel is a real window on the private display: photograph it there.
+  // WebKitWebDriver at times never answers a screenshot request on an idle page.
+  pagesShown.capture = async (path) => {
+    const panel = await desktop.panelWindow();
+    await desktop.x("import", "-window", panel.window, path);
   };
 } else {
   home = await mkdtemp(join(tmpdir(), "kelpa-screenshots-"));
@@ -136,7 +142,8 @@ const pages = {
         ]);
       },
       scroll: (selector) => inPage(session, "document.querySelector(args[0]).scrollIntoView()", [selector]),
-      screenshot: async (path) => writeFile(path, await session.screenshot()),
+      screenshot: async (path) =>
+        pagesShown.capture ? pagesShown.capture(path) : writeFile(path, await session.screenshot()),
       close: async () => {
         if (!isPanel) await session.delete();
       },
