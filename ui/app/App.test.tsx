@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
 import { App } from "./App";
 import { SETTINGS_STORAGE_KEY } from "./settings";
+import { advance, startApp, useFixedMorningClock } from "./testing/appUnderTest";
 import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
 import { FakeNotebook, NOTEBOOK } from "./testing/fakeNotebook";
 import { installLayoutStubs } from "./testing/domPolyfills";
@@ -17,8 +18,7 @@ vi.setConfig({ testTimeout: 30_000 });
 beforeAll(installLayoutStubs);
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
-  vi.setSystemTime(new Date(2026, 3, 18, 9, 30));
+  useFixedMorningClock();
   fake = installFakeKelpa();
   notebook = new FakeNotebook(fake);
 });
@@ -27,18 +27,6 @@ afterEach(() => {
   vi.useRealTimers();
   removeFakeKelpa();
 });
-
-async function advance(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
-
-async function startApp(settings: Record<string, unknown> = { notebookPath: NOTEBOOK }) {
-  localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
-  render(<App />);
-  await advance();
-}
 
 function editor(): Editor {
   const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;

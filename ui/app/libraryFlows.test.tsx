@@ -1,9 +1,9 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
-import { App } from "./App";
 import { SETTINGS_STORAGE_KEY } from "./settings";
 import { installLayoutStubs } from "./testing/domPolyfills";
 import { FakeLibrary, NOTEBOOK } from "./testing/fakeLibrary";
+import { advance, startApp as startPage, useFixedMorningClock } from "./testing/appUnderTest";
 import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
 
 // Each case renders the whole page with its editor; on a busy machine that
@@ -16,8 +16,7 @@ let library: FakeLibrary;
 beforeAll(installLayoutStubs);
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
-  vi.setSystemTime(new Date(2026, 3, 18, 9, 30));
+  useFixedMorningClock();
   fake = installFakeKelpa();
   library = new FakeLibrary(
     { "projects/plan": "the plan", "projects/client/brief": "brief", welcome: "hello" },
@@ -30,17 +29,7 @@ afterEach(() => {
   removeFakeKelpa();
 });
 
-async function advance(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
-
-async function startApp(settings: Record<string, unknown> = {}) {
-  localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ notebookPath: NOTEBOOK, ...settings }));
-  render(<App />);
-  await advance();
-}
+const startApp = (settings: Record<string, unknown> = {}) => startPage({ notebookPath: NOTEBOOK, ...settings });
 
 const button = (name: string) => screen.getByRole("button", { name });
 const storedSettings = () => JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!);

@@ -1,10 +1,10 @@
 // The page's part in the panel's life, through the whole App: the panel being
 // shown, Escape, the notebook choice, the shortcut status and the theme.
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { App } from "./App";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import { PANEL_OPENED_EVENT } from "./panel/usePanelOpened";
 import { SETTINGS_STORAGE_KEY } from "./settings";
 import { installLayoutStubs } from "./testing/domPolyfills";
+import { advance, startApp, useFixedMorningClock } from "./testing/appUnderTest";
 import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
 import { FakeNotebook, NOTEBOOK } from "./testing/fakeNotebook";
 
@@ -15,8 +15,7 @@ let notebook: FakeNotebook;
 beforeAll(installLayoutStubs);
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
-  vi.setSystemTime(new Date(2026, 3, 18, 9, 30));
+  useFixedMorningClock();
   fake = installFakeKelpa();
   notebook = new FakeNotebook(fake);
   notebook.files.set(notebook.dailyPath(TODAY), "today's text");
@@ -26,18 +25,6 @@ afterEach(() => {
   vi.useRealTimers();
   removeFakeKelpa();
 });
-
-async function advance(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
-
-async function startApp(settings: Record<string, unknown> = { notebookPath: NOTEBOOK }) {
-  localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
-  render(<App />);
-  await advance();
-}
 
 const button = (name: string) => screen.getByRole("button", { name });
 const headerTitle = () => document.querySelector(".panel-header .header-title")?.textContent;

@@ -4,7 +4,13 @@ import { Editor } from "@tiptap/core";
 import { EditorContent } from "@tiptap/react";
 import { editorExtensions } from "./extensions";
 import { resolveImageSrc } from "./imagePaths";
-import { firstImageFile, pastedBlobSources, storePastedImage, storePastedSlice } from "./pasteImage";
+import {
+  firstImageFile,
+  type PasteImageTarget,
+  pastedBlobSources,
+  storePastedImage,
+  storePastedSlice,
+} from "./pasteImage";
 import { createMarkdownWriter, type MarkdownWriter } from "./markdownWriter";
 
 export interface MarkdownEditorProps {
@@ -50,11 +56,11 @@ export function MarkdownEditor({
       editorProps: {
         attributes: { class: "tiptap-content", spellcheck: "true" },
         handlePaste: (_view, event, slice) => {
-          const target = {
+          const target: PasteImageTarget = {
             noteFilePath,
             editor: instance,
             isCurrent: () => currentEditor.current === instance,
-            onError: (message: string | null) => latest.current.onError(message),
+            onError: (message) => latest.current.onError(message),
           };
           const file = firstImageFile(event.clipboardData);
           if (file) {

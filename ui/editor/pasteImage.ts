@@ -62,13 +62,18 @@ export async function storePastedImage(file: File, target: PasteImageTarget): Pr
 // hidden element and reads back HTML whose images point at `blob:` addresses
 // that only live as long as the page. Such images are stored like any pasted
 // file before the slice goes in, so no note ever refers to a blob address.
+function blobImageSource(node: ProseMirrorNode): string | null {
+  const src: unknown = node.type.name === "image" ? node.attrs.src : null;
+  return typeof src === "string" && src.startsWith("blob:") ? src : null;
+}
+
 export function pastedBlobSources(slice: Slice): string[] {
-  const sources: string[] = [];
+  const sources = new Set<string>();
   slice.content.descendants((node) => {
-    const src = node.type.name === "image" ? node.attrs.src : null;
-    if (typeof src === "string" && src.startsWith("blob:") && !sources.includes(src)) sources.push(src);
+    const src = blobImageSource(node);
+    if (src) sources.add(src);
   });
-  return sources;
+  return [...sources];
 }
 
 async function storeBlobImage(src: string, noteFilePath: string): Promise<PastedImage> {
@@ -84,8 +89,8 @@ async function storeBlobImage(src: string, noteFilePath: string): Promise<Pasted
 function withStoredImages(fragment: Fragment, stored: Map<string, PastedImage | null>): Fragment {
   const nodes: ProseMirrorNode[] = [];
   fragment.forEach((node) => {
-    const src = node.type.name === "image" ? node.attrs.src : null;
-    if (typeof src === "string" && stored.has(src)) {
+    const src = blobImageSource(node);
+    if (src) {
       const image = stored.get(src);
       if (image) {
         const attrs = { ...node.attrs, src: convertFileSrc(image.filePath), markdownSrc: image.markdownPath };
