@@ -38,7 +38,7 @@ async function uploadBench(desktop) {
   mkdirSync(notes, { recursive: true });
   const page = await openPage({ desktop, home });
   try {
-    const result = await page.session.run(
+    const { fetchTimes, invokeTimes, pasteTimes, answer } = await page.session.evaluate(
       `const bytes = new Uint8Array(8 * 1024 * 1024);
        for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
        const fetchTimes = [], invokeTimes = [];
@@ -70,8 +70,6 @@ async function uploadBench(desktop) {
        return { fetchTimes, invokeTimes, pasteTimes, answer };`,
       [ROUNDS + 1, join(notes, "bench.md")],
     );
-    if (result.error) throw new Error(result.error);
-    const { fetchTimes, invokeTimes, pasteTimes, answer } = result.value;
     if (answer.startsWith("Invalid arguments")) throw new Error(`the upload did not reach the command: ${answer}`);
     // The first round warms both paths up.
     report("8 MiB invokeWithBytes to the dispatcher", median(invokeTimes.slice(1)), "ms",

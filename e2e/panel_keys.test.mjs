@@ -7,31 +7,24 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { KELPA, startDesktop, waitFor } from "./lib/desktop.mjs";
+import { dateKey, dayHeading } from "./lib/journey.mjs";
 import { Session, startDriver } from "./lib/webdriver.mjs";
 
-const pad = (n) => String(n).padStart(2, "0");
-const now = new Date();
-const TODAY_KEY = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-const TODAY_HEADING = now.toLocaleDateString("en-US", { weekday: "long", month: "long", day: "numeric" });
+const TODAY_KEY = dateKey();
+const TODAY_HEADING = dayHeading(TODAY_KEY);
 
 describe("Escape and showing the panel, with a real keyboard and tray", () => {
   let desktop;
   let driver;
   let page;
-
-  async function inPage(body, args = []) {
-    const result = await page.run(body, args);
-    if (result.error !== undefined) throw new Error(result.error);
-    return result.value;
-  }
   const headerTitle = () =>
-    inPage("const t = document.querySelector('.panel-header .header-title'); return t ? t.textContent : null;");
+    page.evaluate("const t = document.querySelector('.panel-header .header-title'); return t ? t.textContent : null;");
   const waitForTitle = (title) =>
     waitFor(async () => (await headerTitle()) === title, { what: `the title ${title}` });
   const click = (selector) =>
     waitFor(
       () =>
-        inPage("const e = document.querySelector(args[0]); if (!e) return false; e.click(); return true;", [selector]),
+        page.evaluate("const e = document.querySelector(args[0]); if (!e) return false; e.click(); return true;", [selector]),
       { what: selector },
     );
   const pressKey = (keys) => desktop.x("xdotool", "key", "--clearmodifiers", keys);
@@ -53,13 +46,13 @@ describe("Escape and showing the panel, with a real keyboard and tray", () => {
     page = await Session.create(driver, KELPA, ["--automation"]);
     await page.setTimeouts({ script: 20000 });
     await desktop.trayIcon();
-    await waitFor(() => inPage("return !!document.querySelector('.app-shell');"), { what: "the page" });
+    await waitFor(() => page.evaluate("return !!document.querySelector('.app-shell');"), { what: "the page" });
     // The old document is marked, so the wait below can only end on the new one.
-    await inPage("window.__beforeReload = true; localStorage.setItem('kelpa.settings.v1', args[0]); location.reload();", [
+    await page.evaluate("window.__beforeReload = true; localStorage.setItem('kelpa.settings.v1', args[0]); location.reload();", [
       JSON.stringify({ notebookPath: notebook }),
     ]).catch(() => {});
     await waitFor(
-      () => inPage("return !window.__beforeReload && !!document.querySelector('.tiptap-content');").catch(() => false),
+      () => page.evaluate("return !window.__beforeReload && !!document.querySelector('.tiptap-content');").catch(() => false),
       { what: "today's note" },
     );
   });
@@ -93,18 +86,18 @@ describe("Escape and showing the panel, with a real keyboard and tray", () => {
     await showPanel();
     await click('button[aria-label="Notes"]');
     const noteTitle = await waitFor(
-      () => inPage("const t = document.querySelector('.lib-note-title'); return t ? t.textContent : null;"),
+      () => page.evaluate("const t = document.querySelector('.lib-note-title'); return t ? t.textContent : null;"),
       { what: "the library note" },
     );
     await click(".lib-note-item");
     await waitForTitle(noteTitle);
-    assert.match(await inPage("return document.querySelector('.tiptap-content').textContent;"), /the plan/);
+    assert.match(await page.evaluate("return document.querySelector('.tiptap-content').textContent;"), /the plan/);
 
     await desktop.clickTray();
     await desktop.waitForPanelHidden();
     await showPanel();
     await waitForTitle(TODAY_HEADING);
-    assert.match(await inPage("return document.querySelector('.tiptap-content').textContent;"), /today's text/);
+    assert.match(await page.evaluate("return document.querySelector('.tiptap-content').textContent;"), /today's text/);
 
     // The history was emptied, so the first Escape hides the panel.
     await pressKey("Escape");

@@ -12,16 +12,9 @@ describe("the panel and its page", () => {
   let desktop;
   let driver;
   let page;
-
-  // Runs an async function body in the page; answers its value or throws.
-  async function inPage(body, args = []) {
-    const result = await page.run(body, args);
-    if (result.error !== undefined) throw new Error(result.error);
-    return result.value;
-  }
   const invoke = (command, args = {}) =>
-    inPage("return window.__kelpa.invoke(args[0], args[1]);", [command, args]);
-  const openedCount = () => inPage("return window.__openedCount;");
+    page.evaluate("return window.__kelpa.invoke(args[0], args[1]);", [command, args]);
+  const openedCount = () => page.evaluate("return window.__openedCount;");
 
   before(async () => {
     desktop = await startDesktop({ trayAt: "center" });
@@ -29,7 +22,7 @@ describe("the panel and its page", () => {
     page = await Session.create(driver, KELPA, ["--automation"]);
     await page.setTimeouts({ script: 20000 });
     await desktop.trayIcon();
-    await inPage(`window.__openedCount = 0;
+    await page.evaluate(`window.__openedCount = 0;
       window.__kelpa.listen("kelpa://panel-opened", (payload) => {
         if (payload === null) window.__openedCount += 1;
       });`);

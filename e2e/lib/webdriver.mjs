@@ -121,6 +121,14 @@ export class Session {
     return this.executeAsync(script, args);
   }
 
+  // Runs an async function body in the page; answers its value or throws its
+  // failure.
+  async evaluate(body, args = []) {
+    const result = await this.run(body, args);
+    if (result.error !== undefined) throw new Error(result.error);
+    return result.value;
+  }
+
   setTimeouts(timeouts) {
     return request("POST", this.url("/timeouts"), timeouts);
   }

@@ -75,12 +75,6 @@ const notebook = join(home, NOTEBOOK_NAME);
 await writeSampleNotebook(notebook);
 const driver = await startDriver(env);
 
-async function inPage(session, body, args = []) {
-  const answer = await session.run(body, args);
-  if (answer?.error) throw new Error(answer.error);
-  return answer?.value;
-}
-
 let sharedSession = null;
 const pages = {
   async open(scene, theme) {
@@ -94,19 +88,18 @@ const pages = {
     }
     await pagesShown.show();
     const settings = settingsFor(scene.hasNotebook === false ? null : notebook, theme);
-    await waitFor(() => inPage(session, "return !!document.querySelector('.app-shell')"), { what: "the page" });
+    await waitFor(() => session.evaluate("return !!document.querySelector('.app-shell')"), { what: "the page" });
     // The old document is marked, so the wait below can only end on the new one.
-    await inPage(
-      session,
+    await session.evaluate(
       "window.__beforeReload = true; localStorage.setItem('kelpa.settings.v1', args[0]); location.reload();",
       [JSON.stringify(settings)],
     ).catch(() => {});
     await waitFor(
       () =>
-        inPage(session, "return !window.__beforeReload && !!document.querySelector('.app-shell')").catch(() => false),
+        session.evaluate("return !window.__beforeReload && !!document.querySelector('.app-shell')").catch(() => false),
       { what: "the reloaded page" },
     );
-    const present = (selector) => inPage(session, "return !!document.querySelector(args[0])", [selector]);
+    const present = (selector) => session.evaluate("return !!document.querySelector(args[0])", [selector]);
     return {
       wait: (selector) => waitFor(() => present(selector), { ms: 5000, what: selector }),
       // The element may be drawn again between the look-up and the click, so
@@ -114,8 +107,7 @@ const pages = {
       click: (selector) =>
         waitFor(
           () =>
-            inPage(
-              session,
+            session.evaluate(
               "const element = document.querySelector(args[0]); if (!element) return false; element.click(); return true;",
               [selector],
             ),
@@ -127,8 +119,7 @@ const pages = {
       },
       // A real pointer over the element, so :hover styles show.
       async hover(selector) {
-        const box = await inPage(
-          session,
+        const box = await session.evaluate(
           "const r = document.querySelector(args[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
           [selector],
         );
@@ -141,7 +132,7 @@ const pages = {
           },
         ]);
       },
-      scroll: (selector) => inPage(session, "document.querySelector(args[0]).scrollIntoView()", [selector]),
+      scroll: (selector) => session.evaluate("document.querySelector(args[0]).scrollIntoView()", [selector]),
       screenshot: async (path) =>
         pagesShown.capture ? pagesShown.capture(path) : writeFile(path, await session.screenshot()),
       close: async () => {
