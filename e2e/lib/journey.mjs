@@ -8,12 +8,13 @@
 // stay with the test runner; the X server runs without an authority file,
 // so it takes local clients of any user.
 import { execFile, execFileSync, spawn } from "node:child_process";
-import { chmodSync, chownSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 
 import { KELPA, ROOT, sleep, startDesktop, waitFor } from "./desktop.mjs";
+import { isAlive, signalProcess } from "./processes.mjs";
 import { Session, startDriver } from "./webdriver.mjs";
 
 export { sleep, waitFor };
@@ -180,8 +181,8 @@ export class Journey {
   async stop() {
     const pid = this.appPid();
     if (pid) {
-      kill(pid, "SIGTERM");
-      await waitFor(() => !isAlive(pid), { ms: 15000, what: "kelpa to quit" }).catch(() => kill(pid, "SIGKILL"));
+      signalProcess(pid, "SIGTERM");
+      await waitFor(() => !isAlive(pid), { ms: 15000, what: "kelpa to quit" }).catch(() => signalProcess(pid, "SIGKILL"));
     }
     await this.session?.delete();
     this.session = null;
@@ -209,7 +210,7 @@ export class Journey {
   async killApp() {
     const pid = this.appPid();
     if (!pid) throw new Error("kelpa is not running");
-    kill(pid, "SIGKILL");
+    signalProcess(pid, "SIGKILL");
     await waitFor(() => !isAlive(pid), { ms: 10000, what: "kelpa to die" });
     await this.session?.delete();
     this.session = null;
@@ -419,24 +420,6 @@ export class Journey {
     await this.desktop.stop();
     // The web processes may still be writing their caches as they go.
     await rm(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  }
-}
-
-// Whether `pid` still runs; a zombie waiting for its parent counts as ended.
-function isAlive(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
-  } catch {
-    return false;
-  }
-}
-
-function kill(pid, signal) {
-  try {
-    process.kill(pid, signal);
-  } catch {
-    // already gone
   }
 }
 

@@ -1,11 +1,11 @@
 // Starts kelpa's page through WebKitWebDriver: in page-host (the web view in a
 // plain window) or in another program given by KELPA_PAGE_BINARY.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Session, startDriver } from "./webdriver.mjs";
-import { childrenOf, commandOf, descendantsOf } from "./processes.mjs";
+import { childrenOf, commandOf, descendantsOf, isAlive, signalProcess } from "./processes.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const BUILD = process.env.KELPA_BUILD_DIR ?? join(root, "build");
@@ -31,23 +31,6 @@ export function makeHome(prefix = "kelpa-e2e-") {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Running, not merely waiting to be reaped.
-function alive(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
-  } catch {
-    return false;
-  }
-}
-
-function signal(pid, name) {
-  try {
-    process.kill(pid, name);
-  } catch {
-    // already gone
-  }
-}
 
 // One running page: the driver, the session and the program's process id.
 // `desktop` is what startXvfb gave.
@@ -70,12 +53,12 @@ export async function openPage({ desktop, home, args = [], binary = PAGE_HOST })
     async close() {
       const tree = pid ? [pid, ...descendantsOf(pid)] : [];
       await session.delete();
-      if (pid && childrenOf(driver.pid).includes(pid)) signal(pid, "SIGTERM");
+      if (pid && childrenOf(driver.pid).includes(pid)) signalProcess(pid, "SIGTERM");
       // Wait for the program and its WebKit processes, which may still be
       // writing into the home folder.
       const deadline = Date.now() + 10000;
-      while (tree.some(alive) && Date.now() < deadline) await sleep(50);
-      for (const id of tree.filter(alive)) signal(id, "SIGKILL");
+      while (tree.some(isAlive) && Date.now() < deadline) await sleep(50);
+      for (const id of tree.filter(isAlive)) signalProcess(id, "SIGKILL");
       await driver.stop();
     },
   };

@@ -36,3 +36,22 @@ export function commandOf(pid) {
     return [];
   }
 }
+
+// Whether `pid` still runs; a zombie waiting for its parent counts as ended.
+export function isAlive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch {
+    return false;
+  }
+}
+
+// Sends `signal` to `pid` if it is still there.
+export function signalProcess(pid, signal) {
+  try {
+    process.kill(pid, signal);
+  } catch {
+    // already gone
+  }
+}
