@@ -19,11 +19,53 @@ export interface MarkdownImageOptions extends ImageOptions {
   resolveSrc: (path: string) => string;
 }
 
+// A path goes into the Markdown as it stands, unless it would end the image
+// early: a space or a bracket (a folder named "My notes", say) would leave
+// the text an image no reader can find, so such a path is written between
+// angle brackets, the form Markdown keeps for destinations with spaces.
+function imageDestination(path: string): string {
+  if (!/[\s<>]/.test(path) && parenthesesBalance(path)) return path;
+  return `<${path.replace(/[\\<>]/g, "\\$&")}>`;
+}
+
+function parenthesesBalance(path: string): boolean {
+  let depth = 0;
+  for (const character of path) {
+    if (character === "(") depth++;
+    else if (character === ")" && --depth < 0) return false;
+  }
+  return depth === 0;
+}
+
 export function imageMarkdown(attrs: Record<string, unknown>): string {
   const alt = (attrs.alt as string | null) ?? "";
-  const path = (attrs.markdownSrc as string | null) || (attrs.src as string | null) || "";
+  const path = imageDestination((attrs.markdownSrc as string | null) || (attrs.src as string | null) || "");
   const title = (attrs.title as string | null) ?? "";
   return title ? `![${alt}](${path} "${title}")` : `![${alt}](${path})`;
+}
+
+// markdown-it %-encodes every destination it reads ("café.png" becomes
+// "caf%C3%A9.png"), so the path the note holds would change at the next save
+// and no longer match its file or its asset folder. Images are read with the
+// destination as written; links keep the parser's own handling.
+type InlineRule = (state: { md: MarkdownIt }, silent: boolean) => boolean;
+interface MarkdownIt {
+  normalizeLink(url: string): string;
+  inline: { ruler: { __rules__: { name: string; fn: InlineRule }[]; at(name: string, fn: InlineRule): void } };
+}
+
+function readImagePathsAsWritten(md: MarkdownIt): void {
+  const image = md.inline.ruler.__rules__.find((rule) => rule.name === "image")?.fn;
+  if (!image) return;
+  md.inline.ruler.at("image", (state, silent) => {
+    const normalizeLink = state.md.normalizeLink;
+    state.md.normalizeLink = (url) => url;
+    try {
+      return image(state, silent);
+    } finally {
+      state.md.normalizeLink = normalizeLink;
+    }
+  });
 }
 
 export const MarkdownImage = Image.extend<MarkdownImageOptions>({
@@ -81,6 +123,7 @@ export const MarkdownImage = Image.extend<MarkdownImageOptions>({
           state.closeBlock(node);
         },
         parse: {
+          setup: readImagePathsAsWritten,
           // Every image markdown-it produced carries the path as written;
           // remember it and point the element at the loadable address.
           updateDOM(this: { options: MarkdownImageOptions }, element: HTMLElement) {

@@ -33,6 +33,10 @@ test.each([
   ["image without title", "![cat](cat.png)", "![cat](cat.png)"],
   ["image between paragraphs", "before ![x](x.png) after", "before\n\n![x](x.png)\n\nafter"],
   ["image with a URL", "![](https://example.com/x.png)", "![](https://example.com/x.png)"],
+  ["image path with letters beyond ASCII", "![c](./café.assets/p.png)", "![c](./café.assets/p.png)"],
+  ["image path with %-escapes", "![c](./my%20shot.png)", "![c](./my%20shot.png)"],
+  ["image path with spaces", "![c](<./My notes.assets/p.png>)", "![c](<./My notes.assets/p.png>)"],
+  ["image path with an open parenthesis", "![c](<./a(.png>)", "![c](<./a(.png>)"],
   ["image held as a data address", "![dot](data:image/png;base64,iVBORw0KGgo=)", "![dot](data:image/png;base64,iVBORw0KGgo=)"],
   ["heading levels", "# One\n\n###### Six", "# One\n\n###### Six"],
   ["emphasis", "**b** *i* ~~s~~ `c`", "**b** *i* ~~s~~ `c`"],
@@ -75,6 +79,19 @@ test("an image keeps its written path and loads from the display address", () =>
   expect(img.getAttribute("draggable")).toBe("false");
   expect(img.getAttribute("loading")).toBe("lazy");
   editor.destroy();
+});
+
+test("a pasted image beside a note whose name has a space reads back as the same image", () => {
+  const editor = editorWith("");
+  editor.commands.insertContent({
+    type: "image",
+    attrs: { src: "asset:x", markdownSrc: "./My notes.assets/pasted-1.png", alt: "shot", title: null },
+  });
+  const written = markdownOf(editor);
+  editor.destroy();
+  const reread = editorWith(written);
+  expect(reread.state.doc.firstChild?.attrs).toMatchObject({ markdownSrc: "./My notes.assets/pasted-1.png" });
+  reread.destroy();
 });
 
 test("underlined text is written without the underline", () => {
