@@ -89,6 +89,25 @@ TEST_F(InvokeOpener, OpenReportsAHelperThatFailsOrIsMissing) {
   }
 }
 
+// Without a desktop environment xdg-open runs the application itself and
+// lasts as long as it does; kelpa must not wait for the user to close it.
+TEST_F(InvokeOpener, AHelperThatStaysWithItsApplicationCountsAsOpened) {
+  const fs::path pid_file = dir_ / "helper.pid";
+  // The helper lets go of kelpa's output, as an application started in the
+  // background would, runs for a long while, and would then report failure.
+  const std::string stays = "exec </dev/null >/dev/null 2>&1; /bin/sleep 20 & echo $! >> '" + pid_file.string() +
+                            "'; wait; exit 1";
+  fake("xdg-open", stays);
+  fake("gdbus", "exit 1");
+  const RunResult opened = invoke("open_note_in_default_app", (notes_ / "plan.md").string());
+  const RunResult revealed = invoke("reveal_note_in_finder", (notes_ / "plan.md").string());
+  testing::run_program({"sh", "-c", "kill $(cat '" + pid_file.string() + "') 2>/dev/null; true"});
+  EXPECT_EQ(opened.exit_code, 0) << opened.err;
+  EXPECT_EQ(opened.out, "null\n");
+  EXPECT_EQ(revealed.exit_code, 0) << revealed.err;
+  EXPECT_EQ(calls("xdg-open"), (notes_ / "plan.md").string() + "\n--\n" + notes_.string() + "\n--\n");
+}
+
 TEST_F(InvokeOpener, HelperOutputNeverMixesIntoTheAnswer) {
   fake("xdg-open", "echo 'opened it'; exit 0");
   const RunResult r = invoke("open_note_in_default_app", (notes_ / "plan.md").string());

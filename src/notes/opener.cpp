@@ -3,6 +3,7 @@
 // and otherwise opens the note's folder.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ namespace kelpa {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long to wait for xdg-open's verdict. With a desktop environment it
+// hands the file over and ends within a moment, failures included; one
+// still running after this has started the application itself and stays
+// until that closes, which counts as opened.
+constexpr std::chrono::milliseconds kOpenerPatience{2000};
+
+bool handed_over(const ChildOutcome& outcome) { return outcome.succeeded || outcome.still_running; }
 
 bool metadata_readable(const std::string& path) {
   struct stat info;
@@ -54,17 +63,17 @@ Status reveal_note_in_finder(const std::string& file_path) {
   // No file manager answered, or the note is gone: open the folder that holds it.
   const fs::path folder = absolute.has_relative_path() ? absolute.parent_path() : fs::path();
   if (folder.empty()) return fail("kelpa couldn't reveal that note.");
-  const ChildOutcome outcome = run_and_wait("xdg-open", {folder.native()});
+  const ChildOutcome outcome = run_and_wait_up_to("xdg-open", {folder.native()}, kOpenerPatience);
   if (outcome.start_error != 0) return os_error("Couldn't open Finder: ", outcome.start_error);
-  if (!outcome.succeeded) return fail("Finder could not reveal that note.");
+  if (!handed_over(outcome)) return fail("Finder could not reveal that note.");
   return ok_status();
 }
 
 Status open_note_in_default_app(const std::string& file_path) {
   if (!metadata_readable(file_path)) return fail("That note does not exist yet.");
-  const ChildOutcome outcome = run_and_wait("xdg-open", {absolute_form(file_path).native()});
+  const ChildOutcome outcome = run_and_wait_up_to("xdg-open", {absolute_form(file_path).native()}, kOpenerPatience);
   if (outcome.start_error != 0) return os_error("Couldn't open the note: ", outcome.start_error);
-  if (!outcome.succeeded) return fail("kelpa couldn't open that note.");
+  if (!handed_over(outcome)) return fail("kelpa couldn't open that note.");
   return ok_status();
 }
 
