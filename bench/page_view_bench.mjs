@@ -38,20 +38,21 @@ async function uploadBench(desktop) {
   mkdirSync(notes, { recursive: true });
   const page = await openPage({ desktop, home });
   try {
-    const { fetchTimes, invokeTimes, pasteTimes, answer } = await page.session.evaluate(
+    const { fetchTimes, invokeTimes, pasteTimes, readTimes, answer } = await page.session.evaluate(
       `const bytes = new Uint8Array(8 * 1024 * 1024);
        for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
        const fetchTimes = [], invokeTimes = [];
        let answer;
-       const pasteTimes = [];
+       const pasteTimes = [], readTimes = [];
        const pasted = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
        for (let round = 0; round < args[0]; round++) {
          let start = performance.now();
          // What the editor does with a pasted blob: image.
          const response = await fetch(pasted);
+         const read = new Uint8Array(await response.arrayBuffer());
+         readTimes.push(performance.now() - start);
          await window.__kelpa.invokeWithBytes('save_pasted_image',
-           { noteFilePath: args[1], mimeType: response.headers.get('Content-Type') },
-           'bytes', new Uint8Array(await response.arrayBuffer()));
+           { noteFilePath: args[1], mimeType: response.headers.get('Content-Type') }, 'bytes', read);
          pasteTimes.push(performance.now() - start);
          start = performance.now();
          await (await fetch('kelpa://localhost/', { method: 'POST', body: bytes })).arrayBuffer();
@@ -67,7 +68,7 @@ async function uploadBench(desktop) {
          }
          invokeTimes.push(performance.now() - start);
        }
-       return { fetchTimes, invokeTimes, pasteTimes, answer };`,
+       return { fetchTimes, invokeTimes, pasteTimes, readTimes, answer };`,
       [ROUNDS + 1, join(notes, "bench.md")],
     );
     if (answer.startsWith("Invalid arguments")) throw new Error(`the upload did not reach the command: ${answer}`);
@@ -80,6 +81,13 @@ async function uploadBench(desktop) {
     }
     report("8 MiB blob: image pasted to a file beside its note", median(pasteTimes.slice(1)), "ms",
       "plain fetch POST", median(fetchTimes.slice(1)), 2);
+    // Where the paste's time goes: the engine keeps the clipboard's image
+    // only behind its blob: address, and reading it back costs about as
+    // much as sending it on; no route takes a Blob body whole.
+    console.log(
+      `  of which reading the blob: image back into bytes: ${median(readTimes.slice(1)).toFixed(1)} ms ` +
+        `(${ratio(median(readTimes.slice(1)), median(fetchTimes.slice(1)))}x the plain fetch POST)`,
+    );
   } finally {
     await page.close();
     home.remove();
