@@ -6,6 +6,7 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { dateKey, dayHeading, newJourney, onScreen, shiftDays, sleep, waitFor } from "../lib/journey.mjs";
+import { isAlive, signalProcess } from "../lib/processes.mjs";
 
 const AUTOSAVE_DELAY_MS = 320;
 
@@ -153,6 +154,34 @@ describe("writing a daily note", () => {
         const text = await journey.editorText();
         assert.equal(text.replace(/\n+/g, "\n").trim(), "Morning pages about kelpa\nQuick line");
         assert.equal(readFileSync(todayFile(), "utf8"), onDisk);
+      },
+    ),
+  );
+
+  test(
+    "quitting right after typing, with Ctrl+Q or at log-out, writes the text before the app ends",
+    onScreen(
+      () => journey,
+      async () => {
+        const ways = [
+          ["Ctrl+Q", () => journey.key("ctrl+q")],
+          ["SIGTERM", (pid) => signalProcess(pid, "SIGTERM")],
+        ];
+        for (const [how, quit] of ways) {
+          await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
+          const pid = journey.appPid();
+          await journey.key("ctrl+End");
+          const typed = ` last words before ${how}`;
+          await journey.typeKeys(typed, 20);
+          // Well inside the autosave delay after the last key.
+          await quit(pid);
+          await waitFor(() => !isAlive(pid), { ms: 15000, what: `kelpa to quit on ${how}` });
+          assert.ok(readFileSync(todayFile(), "utf8").trimEnd().endsWith(typed), `${how} lost the last words`);
+          await journey.stop();
+          await journey.start();
+          await journey.showPanel();
+          await journey.waitForEditor();
+        }
       },
     ),
   );

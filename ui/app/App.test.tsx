@@ -133,6 +133,40 @@ test("settings and straight back within 320 ms shows the edited text, read after
   expect(editorText()).toBe("draft two");
 });
 
+test("quitting inside the pause writes the edit, and the app is told to end only once it is on disk", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "start");
+  await startApp();
+  await type("!");
+  fake.hold("save_note");
+  let ready = false;
+  const quitting = fake.prepareToQuit().then(() => (ready = true));
+  await advance();
+  expect(saves()).toEqual([{ filePath: notebook.dailyPath(TODAY), content: "start!" }]);
+  expect(ready).toBe(false);
+  fake.release("save_note");
+  await act(() => quitting);
+  expect(ready).toBe(true);
+  await advance(1000);
+  expect(saves()).toHaveLength(1);
+});
+
+test("quitting after a failed save tries the text once more; with nothing unsaved it writes nothing", async () => {
+  notebook.files.set(notebook.dailyPath(TODAY), "text");
+  await startApp();
+  await act(() => fake.prepareToQuit());
+  expect(saves()).toEqual([]);
+  const save = fake.handlers.get("save_note")!;
+  fake.on("save_note", () => {
+    throw "Couldn't save the note: No space left on device (os error 28)";
+  });
+  await type("1");
+  await advance(320);
+  fake.on("save_note", save);
+  await act(() => fake.prepareToQuit());
+  expect(saves().at(-1)).toEqual({ filePath: notebook.dailyPath(TODAY), content: "text1" });
+  expect(notebook.files.get(notebook.dailyPath(TODAY))).toBe("text1");
+});
+
 test("a failed save shows its message; the next edit saves the whole text and clears it", async () => {
   notebook.files.set(notebook.dailyPath(TODAY), "text");
   await startApp();

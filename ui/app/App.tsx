@@ -10,7 +10,7 @@ import { LibraryScreen } from "./LibraryScreen";
 import { RenameTitleField } from "./RenameTitleField";
 import { Autosave } from "./autosave";
 import { editorFontStack, effectiveTheme } from "./appearance";
-import { openDailyNote, openLibraryNote } from "./commands";
+import { onBeforeQuit, openDailyNote, openLibraryNote } from "./commands";
 import { formatDayHeading, shiftDateKey, todayKey } from "./dates";
 import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
 import { messageOf } from "./messages";
@@ -167,6 +167,18 @@ export function App() {
   useEffect(() => autosave.evaluate(), [activeNote, isLoading, autosave]);
   // A save still waiting when the page goes away is written, not dropped.
   useEffect(() => () => autosave.flush(), [autosave]);
+  // Quitting waits until the text on show is on disk: an edit still inside
+  // its pause is written at once, and an edit whose save failed is tried
+  // once more.
+  useEffect(
+    () =>
+      onBeforeQuit(async () => {
+        autosave.evaluate();
+        autosave.flush();
+        await autosave.settled();
+      }),
+    [autosave],
+  );
 
   // The last selected library note is remembered across restarts.
   useEffect(() => {

@@ -109,6 +109,12 @@ export function listenEvent(event: string, handler: () => void): Promise<Unliste
   });
 }
 
+// Work the app finishes before it quits; the native side waits for the
+// promise, for a few seconds at most. Returns the function that takes it back.
+export function onBeforeQuit(guard: () => Promise<void> | void): Unlisten {
+  return kelpaRuntime().beforeQuit(guard);
+}
+
 export interface OpenFolderDialogOptions {
   directory: true;
   multiple: false;

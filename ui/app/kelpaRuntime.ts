@@ -24,6 +24,10 @@ export interface KelpaRuntime {
   listen(event: string, handler: (payload: unknown) => void): () => void;
   // The folder picker: the chosen absolute path, or null when cancelled.
   openFolderDialog(options: FolderDialogOptions): Promise<string | null>;
+  // Registers work the app waits for when the user quits (a few seconds at
+  // most), such as a save still inside its pause. Returns the function that
+  // takes it back.
+  beforeQuit(guard: () => Promise<void> | void): () => void;
   // An address under the asset scheme through which the page can load a file
   // (only files under the user's home folder are served).
   convertFileSrc(filePath: string): string;

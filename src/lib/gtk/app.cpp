@@ -118,6 +118,10 @@ Status start(DesktopApp& app) {
   page_options.automation = app.options.automation;
   app.page = std::make_unique<PageView>(*app.dispatcher, std::move(page_options));
   app.page_events.attach(app.page.get());
+  // Quitting lets the page write what the user typed in the last moment.
+  app.platform->set_before_quit([page = app.page.get()](std::function<void()> ready) {
+    page->prepare_to_quit(std::move(ready));
+  });
   app.window = std::make_unique<PanelWindow>(app.application, app.page->widget(), *app.events);
   app.platform->set_main_window(app.window.get());
 
@@ -170,6 +174,7 @@ void on_shutdown(GApplication*, gpointer data) {
   app.signal_sources.clear();
   app.tray.reset();
   app.page_events.attach(nullptr);
+  app.platform->set_before_quit(nullptr);
   app.window.reset();
   app.page.reset();
 }

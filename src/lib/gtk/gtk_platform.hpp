@@ -22,7 +22,15 @@ class GtkPlatform final : public Platform {
   WindowHost* main_window() override { return window_; }
   TrayHost* tray() override { return tray_; }
   PageEventSink& page_events() override { return page_events_; }
+  // Quitting first lets the page finish (see set_before_quit), then ends
+  // the loop; a page that takes longer than a few seconds is not waited for.
   void quit(int exit_status) override;
+
+  // What runs before the loop ends: it is given the function to call when
+  // the page is ready. Empty: quitting ends the loop at once.
+  void set_before_quit(std::function<void(std::function<void()> ready)> before_quit) {
+    before_quit_ = std::move(before_quit);
+  }
 
   // The status the process ends with, once quit has been asked for.
   std::optional<int> exit_status() const { return exit_status_; }
@@ -33,6 +41,8 @@ class GtkPlatform final : public Platform {
   WindowHost* window_ = nullptr;
   TrayHost* tray_ = nullptr;
   std::optional<int> exit_status_;
+  std::function<void(std::function<void()> ready)> before_quit_;
+  bool quitting_ = false;
 };
 
 }  // namespace kelpa::gtk

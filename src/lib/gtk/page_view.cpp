@@ -87,6 +87,28 @@ void PageView::deliver(const PageEvent& event) {
                                       nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+void on_prepared_to_quit(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void()>> ready(static_cast<std::function<void()>*>(data));
+  GError* error = nullptr;
+  // The answer carries nothing; a page that failed or never loaded is as
+  // ready as it will get.
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+    g_object_unref(value);
+  }
+  if (error != nullptr) g_error_free(error);
+  (*ready)();
+}
+
+}  // namespace
+
+void PageView::prepare_to_quit(std::function<void()> ready) {
+  static constexpr char kBody[] = "return await window.__kelpa.__prepareToQuit();";
+  webkit_web_view_call_async_javascript_function(view_, kBody, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_prepared_to_quit, new std::function<void()>(std::move(ready)));
+}
+
 void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer self) {
   if (load_event == WEBKIT_LOAD_COMMITTED) static_cast<PageView*>(self)->events_.page_replaced();
 }

@@ -43,6 +43,12 @@ class PageView {
   // page has subscribed to it. `payload_json` is one JSON value.
   void emit(std::string_view event, std::string_view payload_json);
 
+  // Lets the page finish what it must before the app ends (a save still
+  // inside its pause). `ready` runs once the page is done, or at once when
+  // it cannot answer; it may run after this view is gone, so it must not
+  // refer to it.
+  void prepare_to_quit(std::function<void()> ready);
+
  private:
   void deliver(const PageEvent& event);
   void page_listens(const std::string& event);

@@ -32,6 +32,7 @@ std::string_view page_runtime_script() {
   const parse = (text) => (typeof text === "string" && text !== "" ? JSON.parse(text) : null);
 
   const listeners = new Map();
+  const quitGuards = new Set();
 
   function report(failure) {
     if (typeof window.reportError === "function") window.reportError(failure);
@@ -106,8 +107,22 @@ std::string_view page_runtime_script() {
     convertFileSrc(filePath) {
       return ASSET_PREFIX + encodeURIComponent(String(filePath));
     },
+
+    beforeQuit(guard) {
+      const entry = { guard };
+      quitGuards.add(entry);
+      return () => quitGuards.delete(entry);
+    },
   };
   Object.defineProperty(runtime, "__deliver", { value: deliver });
+  // Called by the native side when the user quits; it ends the app once this
+  // settles. A guard that fails does not hold the others up.
+  Object.defineProperty(runtime, "__prepareToQuit", {
+    value: async () => {
+      await Promise.allSettled(Array.from(quitGuards, async (entry) => entry.guard()));
+      return true;
+    },
+  });
   Object.freeze(runtime);
   Object.defineProperty(window, "__kelpa", { value: runtime, enumerable: false, configurable: false, writable: false });
 

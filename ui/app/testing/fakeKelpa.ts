@@ -23,6 +23,7 @@ export class FakeKelpa implements KelpaRuntime {
   readonly held: HeldCall[] = [];
   readonly heldCommands = new Set<string>();
   readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
+  readonly quitGuards = new Set<{ guard: () => Promise<void> | void }>();
   folderDialogAnswer: string | null = null;
   folderDialogCalls: FolderDialogOptions[] = [];
 
@@ -87,6 +88,18 @@ export class FakeKelpa implements KelpaRuntime {
 
   emit(event: string, payload: unknown = null): void {
     for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload);
+  }
+
+  beforeQuit(guard: () => Promise<void> | void): () => void {
+    const entry = { guard };
+    this.quitGuards.add(entry);
+    return () => this.quitGuards.delete(entry);
+  }
+
+  // What the native side does when the user quits: resolves once every
+  // guard has finished.
+  async prepareToQuit(): Promise<void> {
+    await Promise.allSettled([...this.quitGuards].map(async (entry) => entry.guard()));
   }
 
   openFolderDialog(options: FolderDialogOptions): Promise<string | null> {
