@@ -39,6 +39,22 @@ for (const trayAt of ["center", "right"]) {
       await desktop.clickTray();
       await desktop.waitForPanelHidden();
     });
+
+    test("the icon stands out from its tray: the glyph takes the colour the tray asks for", async () => {
+      const icon = await desktop.trayIcon();
+      const pixels = await desktop.x(
+        "import", "-window", "root", "-crop", `${icon.width}x${icon.height}+${icon.x}+${icon.y}`, "txt:-",
+      );
+      // Lines read "x,y: (r,g,b) ..."; the tray's own background fills the
+      // corners, and the glyph must differ from it clearly somewhere.
+      const luminance = [...pixels.matchAll(/^\d+,\d+: \((\d+),(\d+),(\d+)/gm)].map(
+        ([, r, g, b]) => (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255,
+      );
+      assert.ok(luminance.length >= icon.width * icon.height, "the icon's pixels were read");
+      const background = luminance[0];
+      const contrast = Math.max(...luminance.map((value) => Math.abs(value - background)));
+      assert.ok(contrast > 0.5, `the glyph is barely visible on its tray (contrast ${contrast.toFixed(2)})`);
+    });
   });
 }
 

@@ -4,12 +4,21 @@
 
 namespace kelpa::gtk {
 
-void draw_hash_sign(cairo_t* cr, double size, double red, double green, double blue) {
+namespace {
+
+constexpr double kStrokeWidth = 6.5;
+// The halo reaches this far beyond each stroke, at this opacity: enough to
+// lift the glyph off a bar of its own shade, faint where it contrasts anyway.
+constexpr double kHaloReach = 3.5;
+constexpr double kHaloAlpha = 0.55;
+
+void stroke_hash(cairo_t* cr, double size, const GlyphColor& color, double alpha, double width) {
   cairo_save(cr);
   cairo_scale(cr, size / kHashIconSize, size / kHashIconSize);
-  cairo_set_source_rgba(cr, red, green, blue, 1);
-  cairo_set_line_width(cr, 6.5);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, alpha);
+  cairo_set_line_width(cr, width);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   // Upright strokes lean right, as in a typed "#".
   cairo_move_to(cr, 27, 8);
   cairo_line_to(cr, 19, 56);
@@ -24,7 +33,13 @@ void draw_hash_sign(cairo_t* cr, double size, double red, double green, double b
   cairo_restore(cr);
 }
 
-GdkPixbuf* create_hash_icon() {
+}  // namespace
+
+void draw_hash_sign(cairo_t* cr, double size, double red, double green, double blue) {
+  stroke_hash(cr, size, GlyphColor{red, green, blue}, 1, kStrokeWidth);
+}
+
+GdkPixbuf* create_hash_icon(const GlyphStyle& style) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kHashIconSize, kHashIconSize);
   cairo_t* cr = cairo_create(surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -32,7 +47,15 @@ GdkPixbuf* create_hash_icon() {
   cairo_paint(cr);
 
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  draw_hash_sign(cr, kHashIconSize, 0, 0, 0);
+  if (style.halo) {
+    // One pass for the whole halo, so the crossings are no darker than the
+    // rest of it.
+    cairo_push_group(cr);
+    stroke_hash(cr, kHashIconSize, *style.halo, 1, kStrokeWidth + 2 * kHaloReach);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, kHaloAlpha);
+  }
+  draw_hash_sign(cr, kHashIconSize, style.glyph.red, style.glyph.green, style.glyph.blue);
   cairo_destroy(cr);
 
   cairo_surface_flush(surface);

@@ -15,8 +15,8 @@ Pixel pixel_at(GdkPixbuf* pixbuf, int x, int y) {
   return Pixel{p[0], p[1], p[2], p[3]};
 }
 
-TEST(HashIcon, IsA64PixelRgbaImageOfBlackStrokesOnTransparency) {
-  GdkPixbuf* icon = create_hash_icon();
+TEST(HashIcon, IsA64PixelRgbaImageOfStrokesInTheTrayColourOnTransparency) {
+  GdkPixbuf* icon = create_hash_icon(GlyphStyle{GlyphColor{0, 0, 0}, std::nullopt});
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(gdk_pixbuf_get_width(icon), 64);
   EXPECT_EQ(gdk_pixbuf_get_height(icon), 64);
@@ -43,6 +43,28 @@ TEST(HashIcon, IsA64PixelRgbaImageOfBlackStrokesOnTransparency) {
   // Strokes, not a filled block: between a tenth and a half of the square.
   EXPECT_GT(opaque, 64 * 64 / 10);
   EXPECT_LT(opaque, 64 * 64 / 2);
+  g_object_unref(icon);
+}
+
+TEST(HashIcon, WithAHaloTheStrokesAreEdgedInTheOtherShade) {
+  GdkPixbuf* icon = create_hash_icon(GlyphStyle{GlyphColor{1, 1, 1}, GlyphColor{0, 0, 0}});
+  ASSERT_NE(icon, nullptr);
+  // A crossing: the glyph's own colour, solid.
+  const Pixel crossing = pixel_at(icon, 24, 23);
+  EXPECT_EQ(crossing.a, 255);
+  EXPECT_EQ(crossing.r + crossing.g + crossing.b, 3 * 255);
+  // Just beyond a stroke's edge (the upper horizontal ends at y 26.25):
+  // the halo, dark and part see-through, alike on every stroke.
+  for (auto [x, y] : {std::pair{32, 28}, {32, 18}}) {
+    const Pixel halo = pixel_at(icon, x, y);
+    EXPECT_EQ(halo.r + halo.g + halo.b, 0) << x << "," << y;
+    EXPECT_GT(halo.a, 100) << x << "," << y;
+    EXPECT_LT(halo.a, 180) << x << "," << y;
+  }
+  // The corners and the middle of the hash stay see-through.
+  for (auto [x, y] : {std::pair{0, 0}, {63, 63}, {32, 32}}) {
+    EXPECT_EQ(pixel_at(icon, x, y).a, 0) << x << "," << y;
+  }
   g_object_unref(icon);
 }
 

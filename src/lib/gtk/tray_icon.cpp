@@ -1,6 +1,7 @@
 #include "lib/gtk/tray_icon.hpp"
 
 #include "lib/gtk/hash_icon.hpp"
+#include "lib/gtk/xlib.hpp"
 
 // GtkStatusIcon is deprecated because Wayland has no system tray; on X11 it
 // is still the only tray API that gives the icon's geometry.
@@ -32,25 +33,29 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(ShellEvents& events) {
   gtk_widget_show_all(menu);
   g_object_ref_sink(menu);
 
-  GdkPixbuf* image = create_hash_icon();
-  if (image == nullptr) {
-    g_object_unref(menu);
-    return fail("kelpa could not draw the tray icon.");
-  }
   // Left unnamed: naming an icon re-creates its tray window, which upsets
   // GDK's frame bookkeeping.
   GtkStatusIcon* icon = gtk_status_icon_new();
   if (icon == nullptr) {
-    g_object_unref(image);
     g_object_unref(menu);
     return fail("kelpa could not create the tray icon.");
   }
   gtk_status_icon_set_title(icon, "kelpa");
   gtk_status_icon_set_tooltip_text(icon, "kelpa");
-  gtk_status_icon_set_from_pixbuf(icon, image);
-  g_object_unref(image);
 
   auto tray = std::unique_ptr<TrayIcon>(new TrayIcon(events, icon, menu));
+  tray->paint();
+  if (!tray->painted_) return fail("kelpa could not draw the tray icon.");
+  // A tray that starts (or restarts) may ask for another colour, and so may
+  // a change of desktop theme.
+  g_signal_connect(icon, "notify::embedded", G_CALLBACK(on_look_changed), tray.get());
+  tray->settings_ = gtk_settings_get_default();
+  if (tray->settings_ != nullptr) {
+    g_object_ref(tray->settings_);
+    g_signal_connect(tray->settings_, "notify::gtk-theme-name", G_CALLBACK(on_look_changed), tray.get());
+    g_signal_connect(tray->settings_, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(on_look_changed),
+                     tray.get());
+  }
   g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button), tray.get());
   g_signal_connect(icon, "button-release-event", G_CALLBACK(on_button), tray.get());
   g_signal_connect(quit, "activate", G_CALLBACK(on_menu_item), tray.get());
@@ -61,12 +66,31 @@ TrayIcon::TrayIcon(ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu)
     : events_(events), icon_(icon), menu_(menu) {}
 
 TrayIcon::~TrayIcon() {
+  if (settings_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(settings_, this);
+    g_object_unref(settings_);
+  }
   g_signal_handlers_disconnect_by_data(icon_, this);
   gtk_status_icon_set_visible(icon_, FALSE);
   g_object_unref(icon_);
   gtk_widget_destroy(menu_);
   g_object_unref(menu_);
 }
+
+void TrayIcon::paint() {
+  GdkScreen* screen = gtk_status_icon_get_screen(icon_);
+  GdkDisplay* display = screen != nullptr ? gdk_screen_get_display(screen) : gdk_display_get_default();
+  const int number = screen != nullptr ? gdk_x11_screen_get_screen_number(screen) : 0;
+  const GlyphStyle style = current_glyph_style(display, number);
+  if (painted_ == style) return;
+  GdkPixbuf* image = create_hash_icon(style);
+  if (image == nullptr) return;
+  gtk_status_icon_set_from_pixbuf(icon_, image);
+  g_object_unref(image);
+  painted_ = style;
+}
+
+void TrayIcon::on_look_changed(GObject*, GParamSpec*, gpointer self) { static_cast<TrayIcon*>(self)->paint(); }
 
 std::optional<PixelRect> TrayIcon::icon_rect() {
   GdkScreen* screen = nullptr;

@@ -7,7 +7,9 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 
+#include "lib/gtk/tray_colors.hpp"
 #include "lib/platform.hpp"
 
 namespace kelpa::gtk {
@@ -24,12 +26,18 @@ class TrayIcon final : public TrayHost {
  private:
   TrayIcon(ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu);
 
+  // Draws the glyph in the colours the tray and the theme ask for now; kept
+  // as it is when they have not changed.
+  void paint();
+  static void on_look_changed(GObject* source, GParamSpec* property, gpointer self);
   static gboolean on_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
   static void on_menu_item(GtkMenuItem* item, gpointer self);
 
   ShellEvents& events_;
   GtkStatusIcon* icon_;
   GtkWidget* menu_;
+  GtkSettings* settings_ = nullptr;
+  std::optional<GlyphStyle> painted_;
 };
 
 }  // namespace kelpa::gtk

@@ -13,7 +13,7 @@
 
 #include "lib/gtk/xlib.hpp"
 #include "testing/temp_dir.hpp"
-#include "testing/xvfb.hpp"
+#include "testing/gtk_display.hpp"
 
 namespace kelpa {
 namespace {
@@ -23,19 +23,7 @@ using ::testing::IsEmpty;
 
 Accelerator accel(const char* text) { return parse_accelerator(text).value(); }
 
-// One X server and one GTK for the whole test process.
-bool gtk_on_private_display(std::string& failure) {
-  static testing::Xvfb server;
-  static const bool ready = [] {
-    if (server.display().empty()) return false;
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    gdk_set_allowed_backends("x11");
-    return gtk_init_check(nullptr, nullptr) != FALSE;
-  }();
-  failure = server.failure().empty() ? "GTK could not open the display" : server.failure();
-  return ready;
-}
+using testing::gtk_on_private_display;
 
 // Another program connected to the same X server.
 class OtherClient {
