@@ -15,8 +15,8 @@ async function launch(desktop) {
   return kelpa;
 }
 
-for (const trayAt of ["center", "right"]) {
-  describe(`tray icon at the ${trayAt} of the top bar`, () => {
+for (const trayAt of ["center", "right", "bottom"]) {
+  describe(`tray icon at the ${trayAt} of its bar`, () => {
     let desktop;
     before(async () => {
       desktop = await startDesktop({ trayAt });

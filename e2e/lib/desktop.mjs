@@ -32,6 +32,7 @@ function tint2rc(trayAt) {
     left: "panel_size = 100% 30\npanel_position = top left horizontal",
     center: "panel_size = 40 30\npanel_position = top center horizontal",
     right: "panel_size = 40 30\npanel_position = top right horizontal",
+    bottom: "panel_size = 40 30\npanel_position = bottom center horizontal",
   }[trayAt];
   return `${bar}
 panel_items = S
@@ -321,6 +322,10 @@ export function expectedPanelPosition(icon, screen, panel) {
   const lowestLeft = screen.x + 12;
   const highestLeft = Math.max(lowestLeft, screen.x + screen.width - 12 - panel.width);
   const left = desiredLeft < lowestLeft ? lowestLeft : Math.min(desiredLeft, highestLeft);
+  // An icon in a bottom bar: the panel rises above it.
+  if (2 * icon.y + icon.height > 2 * screen.y + screen.height) {
+    return { x: left, y: Math.max(icon.y - 10 - panel.height, screen.y + 12) };
+  }
   const desiredTop = icon.y + icon.height + 10;
   const highestTop = Math.max(screen.y + 12, screen.y + screen.height - 12 - panel.height);
   return { x: left, y: Math.min(desiredTop, highestTop) };

@@ -14,9 +14,16 @@ PixelPoint panel_position(const PixelRect& icon, const PixelRect& screen, PixelS
       std::max<long>(lowest_left, long{screen.x} + screen.width - kPanelScreenMargin - panel.width);
   const long left = desired_left < lowest_left ? lowest_left : std::min(desired_left, highest_left);
 
+  const long lowest_top = long{screen.y} + kPanelScreenMargin;
+  const bool icon_in_lower_half = 2L * icon.y + icon.height > 2L * screen.y + screen.height;
+  if (icon_in_lower_half) {
+    const long desired_top = long{icon.y} - kPanelGapBelowIcon - panel.height;
+    return PixelPoint{static_cast<int>(left), static_cast<int>(std::max(desired_top, lowest_top))};
+  }
+
   const long desired_top = long{icon.y} + icon.height + kPanelGapBelowIcon;
-  const long highest_top = std::max<long>(long{screen.y} + kPanelScreenMargin,
-                                          long{screen.y} + screen.height - kPanelScreenMargin - panel.height);
+  const long highest_top =
+      std::max<long>(lowest_top, long{screen.y} + screen.height - kPanelScreenMargin - panel.height);
   const long top = std::min(desired_top, highest_top);
 
   return PixelPoint{static_cast<int>(left), static_cast<int>(top)};

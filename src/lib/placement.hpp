@@ -18,7 +18,10 @@ long round_half_away_from_zero(double value);
 // The left edge keeps the margin from the screen's left edge always, and from
 // the right edge when the panel fits. The top sits a gap below the icon, raised
 // when the bottom would come closer than the margin to the screen's bottom,
-// but never above the top margin.
+// but never above the top margin. An icon in the lower half of the screen sits
+// in a bar at the bottom, as many Linux desktops have it: there the panel
+// rises above the icon by the same gap, rather than covering the icon and
+// its bar, again never above the top margin.
 PixelPoint panel_position(const PixelRect& icon, const PixelRect& screen, PixelSize panel);
 
 }  // namespace kelpa
