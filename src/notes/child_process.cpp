@@ -51,7 +51,6 @@ Started start_child(const std::string& program, const std::vector<std::string>& 
   return started == 0 ? Started{pid, 0} : Started{0, started};
 }
 
-ChildOutcome outcome_of(int status) { return ChildOutcome{0, WIFEXITED(status) && WEXITSTATUS(status) == 0}; }
 
 // The child's wait status once it has ended; with `block` false, nothing
 // while it still runs.
@@ -68,13 +67,17 @@ std::optional<int> collect(pid_t pid, bool block) {
   return status;
 }
 
+// What a wait status from `collect` says of the run.
+ChildOutcome outcome_of(int status) {
+  return ChildOutcome{0, status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
 }  // namespace
 
 ChildOutcome run_and_wait(const std::string& program, const std::vector<std::string>& arguments) {
   const Started child = start_child(program, arguments);
   if (child.error != 0) return ChildOutcome{child.error, false};
-  const int status = *collect(child.pid, true);
-  return status < 0 ? ChildOutcome{0, false} : outcome_of(status);
+  return outcome_of(*collect(child.pid, true));
 }
 
 ChildOutcome run_and_wait_up_to(const std::string& program, const std::vector<std::string>& arguments,
@@ -84,9 +87,7 @@ ChildOutcome run_and_wait_up_to(const std::string& program, const std::vector<st
   constexpr auto kPoll = std::chrono::milliseconds(10);
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (true) {
-    if (const auto status = collect(child.pid, false)) {
-      return *status < 0 ? ChildOutcome{0, false} : outcome_of(*status);
-    }
+    if (const auto status = collect(child.pid, false)) return outcome_of(*status);
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kPoll);
   }

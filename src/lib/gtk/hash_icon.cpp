@@ -55,7 +55,7 @@ GdkPixbuf* create_hash_icon(const GlyphStyle& style) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, kHaloAlpha);
   }
-  draw_hash_sign(cr, kHashIconSize, style.glyph.red, style.glyph.green, style.glyph.blue);
+  stroke_hash(cr, kHashIconSize, style.glyph, 1, kStrokeWidth);
   cairo_destroy(cr);
 
   cairo_surface_flush(surface);
