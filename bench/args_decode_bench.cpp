@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "lib/command_args.hpp"
+#include "commands/command_args.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ std::string request_text() {
 }
 
 bool decode(const std::string& text) {
-  auto args = kelpa::decode_json_args(text);
+  auto args = kelpa::commands::decode_json_args(text);
   if (!args.ok()) return false;
   const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&args->at("bytes"));
   return bytes && bytes->size() == kImageBytes;

@@ -107,14 +107,14 @@ int main() {
 
   std::size_t listed_notes = 0, listed_folders = 0;
   const Timing notes_time = measure([&] {
-    auto listed = kelpa::list_library_notes(root.string());
+    auto listed = kelpa::notes::list_library_notes(root.string());
     if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
     listed_notes = listed->size();
   }, RUSAGE_SELF);
   const Timing find_notes_time = measure(
       [&] { run_shell("find \"$1\" -name '*.md' -printf '%T@ %P\\n' | sort > /dev/null", notes); }, RUSAGE_CHILDREN);
   const Timing folders_time = measure([&] {
-    auto listed = kelpa::list_library_folders(root.string());
+    auto listed = kelpa::notes::list_library_folders(root.string());
     if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
     listed_folders = listed->size();
   }, RUSAGE_SELF);

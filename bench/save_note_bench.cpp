@@ -50,7 +50,7 @@ int main() {
   // Alternate the two so that drift of the shared machine hits both alike.
   for (int i = 0; i < kRepetitions; ++i) {
     double start = now_ms();
-    if (!kelpa::save_note(note, text).ok()) {
+    if (!kelpa::notes::save_note(note, text).ok()) {
       std::fprintf(stderr, "save_note_bench: save failed\n");
       return 1;
     }

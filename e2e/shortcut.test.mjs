@@ -9,7 +9,7 @@ import { after, before, describe, test } from "node:test";
 import { KELPA, ROOT, sleep, startDesktop, waitFor } from "./lib/desktop.mjs";
 import { Session, startDriver } from "./lib/webdriver.mjs";
 
-const GRAB_KEY = process.env.KELPA_GRAB_KEY ?? join(ROOT, "build/src/lib/gtk/grab-key");
+const GRAB_KEY = process.env.KELPA_GRAB_KEY ?? join(ROOT, "build/bin/grab-key");
 
 // Another X client holding `accelerator` until release() is called.
 async function holdElsewhere(env, accelerator) {

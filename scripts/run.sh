@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-exec build/src/lib/gtk/kelpa "$@"
+exec build/bin/kelpa "$@"

@@ -11,8 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-KELPA=build/src/lib/gtk/kelpa
-PAGE_HOST=build/src/lib/gtk/page-host
+KELPA=build/bin/kelpa
+PAGE_HOST=build/bin/page-host
 export NO_AT_BRIDGE=1
 case "${1:-}" in
   --chromium) ;;

@@ -10,7 +10,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-export const KELPA = process.env.KELPA_BINARY ?? join(ROOT, "build/src/lib/gtk/kelpa");
+export const KELPA = process.env.KELPA_BINARY ?? join(ROOT, "build/bin/kelpa");
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 

@@ -9,8 +9,8 @@ import { childrenOf, commandOf, descendantsOf, isAlive, signalProcess } from "./
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const BUILD = process.env.KELPA_BUILD_DIR ?? join(root, "build");
-export const PAGE_HOST = join(BUILD, "src/lib/gtk/page-host");
-export const KELPA_INVOKE = join(BUILD, "src/lib/kelpa-invoke");
+export const PAGE_HOST = join(BUILD, "bin/page-host");
+export const KELPA_INVOKE = join(BUILD, "bin/kelpa-invoke");
 
 // A fresh home folder with its XDG folders inside, removed by `remove`.
 export function makeHome(prefix = "kelpa-e2e-") {

@@ -1,8 +1,8 @@
 #include "notes/library_edit.hpp"
 #include "notes/paths.hpp"
-#include "notes/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 // The asset folder's own name ("plan.assets"), when it can be formed.
@@ -35,4 +35,4 @@ std::string rewritten_asset_markdown_paths(std::string_view text, const fs::path
   return rewritten;
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

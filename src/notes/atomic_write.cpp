@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "notes/os_error.hpp"
+#include "base/os_error.hpp"
 #include "notes/path_parts.hpp"
 #include "notes/paths.hpp"
-#include "notes/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace fs = std::filesystem;
 
@@ -84,4 +84,4 @@ Status atomic_write(const fs::path& path, std::string_view text) {
   return ok_status();
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string_view>
 
-#include "notes/result.hpp"
+#include "base/result.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 Status atomic_write(const std::filesystem::path& path, std::string_view text);
 
 // Whole nanoseconds since the Unix epoch; 0 before it.
 unsigned long long clock_nanoseconds();
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -7,7 +7,7 @@
 
 #include "testing/temp_dir.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,7 +41,7 @@ class FileSizeCap {
 };
 
 TEST(AtomicWriteTest, ReplacesTheWholeFileAndLeavesNothingBehind) {
-  TempDir dir;
+  testing::TempDir dir;
   testing::write_file(dir / "plan.md", std::string(10000, 'x'));
   ASSERT_TRUE(atomic_write(dir / "plan.md", "short").ok());
   EXPECT_EQ(testing::read_file(dir / "plan.md"), "short");
@@ -51,7 +51,7 @@ TEST(AtomicWriteTest, ReplacesTheWholeFileAndLeavesNothingBehind) {
 }
 
 TEST(AtomicWriteTest, AFailedWriteKeepsTheNoteAndRemovesThePartialFile) {
-  TempDir dir;
+  testing::TempDir dir;
   testing::write_file(dir / "plan.md", "previous");
   Status written = ok_status();
   {
@@ -67,7 +67,7 @@ TEST(AtomicWriteTest, AFailedWriteKeepsTheNoteAndRemovesThePartialFile) {
 TEST(AtomicWriteTest, RefusesPathsWithoutAFolderOrAName) {
   EXPECT_EQ(atomic_write("/", "x").error(), "kelpa couldn't find that note folder.");
   EXPECT_EQ(atomic_write("", "x").error(), "kelpa couldn't find that note folder.");
-  TempDir dir;
+  testing::TempDir dir;
   EXPECT_EQ(atomic_write(dir / "..", "x").error(), "kelpa couldn't name that file.");
   EXPECT_EQ(atomic_write(dir / "bad\xFF.md", "x").error(), "kelpa couldn't name that file.");
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -80,4 +80,4 @@ TEST(AtomicWriteTest, ClockCountsNanosecondsSinceTheEpoch) {
 }
 
 }  // namespace
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -5,9 +5,9 @@
 #include "notes/notebook.hpp"
 #include "notes/path_parts.hpp"
 #include "notes/paths.hpp"
-#include "notes/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::string& date_key) {
   auto root = normalize_notebook_root(folder_path);
@@ -45,4 +45,4 @@ Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::
   return note;
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 
@@ -44,4 +44,4 @@ bool is_valid_date_key(std::string_view text) {
   return *month >= 1 && *month <= 12 && *day >= 1 && *day <= days_in_month(*year, *month);
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-namespace kelpa {
+namespace kelpa::notes {
 
 // True when the text is a year, "-", a month, "-", a day and nothing else,
 // and that day exists in the (proleptic Gregorian) calendar.
 bool is_valid_date_key(std::string_view text);
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

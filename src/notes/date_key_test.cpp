@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelpa {
+namespace kelpa::notes {
 namespace {
 
 TEST(DateKeyTest, AcceptsOnlyRealCalendarDays) {
@@ -20,4 +20,4 @@ TEST(DateKeyTest, AcceptsOnlyRealCalendarDays) {
 }
 
 }  // namespace
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -7,7 +7,7 @@
 #include "notes/notebook.hpp"
 #include "notes/paths.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 Result<NoteDocument> create_library_note(const std::string& folder_path, const std::string& title,
                                          const std::optional<std::string>& directory) {
@@ -35,4 +35,4 @@ Result<std::string> create_library_folder(const std::string& folder_path, const 
   return normalize_path_string(relative.value());
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -5,11 +5,11 @@
 #include <cerrno>
 
 #include "notes/notebook.hpp"
-#include "notes/os_error.hpp"
+#include "base/os_error.hpp"
 #include "notes/paths.hpp"
 #include "notes/remove_tree.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 bool metadata_readable(const fs::path& path) {
@@ -47,4 +47,4 @@ Status delete_note(const std::string& file_path) {
   return ok_status();
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

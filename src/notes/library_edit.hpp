@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "notes/result.hpp"
+#include "base/result.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 // The lower-case ASCII file stem a title yields ("My Note!" -> "my-note");
 // "untitled" when nothing usable is left.
@@ -34,4 +34,4 @@ Result<std::filesystem::path> unique_library_path(const std::filesystem::path& r
 std::string rewritten_asset_markdown_paths(std::string_view text, const std::filesystem::path& old_note_path,
                                            const std::filesystem::path& new_note_path);
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

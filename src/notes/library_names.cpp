@@ -2,9 +2,9 @@
 
 #include "notes/library_edit.hpp"
 #include "notes/paths.hpp"
-#include "notes/unicode.hpp"
+#include "base/unicode.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -59,4 +59,4 @@ Result<fs::path> unique_library_path(const fs::path& root, const std::optional<s
   }
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -2,7 +2,7 @@
 
 #include "notes/library_edit.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 namespace {
 
 TEST(SlugFromTitle, KeepsLowerCaseAsciiLettersAndDigitsJoinedBySingleDashes) {
@@ -60,4 +60,4 @@ TEST(RewrittenAssetMarkdownPaths, LeavesTheTextWhenTheNamesAreEqualOrUnusable) {
 }
 
 }  // namespace
-}  // namespace kelpa
+}  // namespace kelpa::notes

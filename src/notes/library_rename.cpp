@@ -10,10 +10,10 @@
 #include "notes/library_edit.hpp"
 #include "notes/library_scan.hpp"
 #include "notes/notebook.hpp"
-#include "notes/os_error.hpp"
+#include "base/os_error.hpp"
 #include "notes/paths.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 
@@ -90,4 +90,4 @@ Result<NoteDocument> rename_library_note(const std::string& folder_path, const s
   return build_library_document(notes_folder, new_path);
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

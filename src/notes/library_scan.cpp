@@ -12,11 +12,11 @@
 #include <string>
 
 #include "notes/notebook.hpp"
-#include "notes/os_error.hpp"
+#include "base/os_error.hpp"
 #include "notes/paths.hpp"
-#include "notes/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 
@@ -343,4 +343,4 @@ Result<NoteDocument> open_library_note(const std::string& folder_path, const std
   return build_library_document(notes_folder, notes_folder / relative.value());
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

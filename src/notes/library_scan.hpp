@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "notes/records.hpp"
-#include "notes/result.hpp"
+#include "base/result.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 // Appends every note below `folder` (any depth, links to folders followed) to
 // `notes`. The first folder that can't be listed fails the whole scan with
@@ -34,4 +34,4 @@ bool is_note_file_name(std::string_view name);
 Result<NoteDocument> build_library_document(const std::filesystem::path& notes_folder,
                                             const std::filesystem::path& note_path);
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -10,7 +10,7 @@
 #include "notes/paths.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +62,7 @@ TEST(NoteFileName, ExtensionMustBeExactlyLowerCaseMd) {
 // The scan builds ids and texts as it walks; they must be exactly what the
 // general path rules give for the same files, odd names included.
 TEST(LibraryScan, TextsAgreeWithThePathRules) {
-  TempDir temp;
+  testing::TempDir temp;
   const fs::path notes = temp / "notes";
   const char* files[] = {"plan.md",         "a/b/release-1.2.md", "x/.draft.md",
                          "x/\xFF/inner.md", "x/..md",             "x/...md",
@@ -86,7 +86,7 @@ TEST(LibraryScan, TextsAgreeWithThePathRules) {
 }
 
 TEST(LibraryScan, ScanningASubfolderGivesTextsRelativeToTheNotesFolder) {
-  TempDir temp;
+  testing::TempDir temp;
   const fs::path notes = temp / "notes";
   write_file(notes / "projects/2024/plan.md", "");
   std::vector<NoteSummary> listed;
@@ -113,7 +113,7 @@ TEST(LibraryScan, UnusableNamesFailAsThePathRulesSay) {
       {"x/\xFF/a.md", nullptr, "kelpa couldn't read that folder name."},
   };
   for (const auto& c : cases) {
-    TempDir temp;
+    testing::TempDir temp;
     const fs::path notes = temp / "notes";
     write_file(notes / c.file, "");
     std::vector<NoteSummary> listed;
@@ -127,4 +127,4 @@ TEST(LibraryScan, UnusableNamesFailAsThePathRulesSay) {
 }
 
 }  // namespace
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "notes/records.hpp"
-#include "notes/result.hpp"
+#include "base/result.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 // Daily notes.
 Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::string& date_key);
@@ -36,8 +36,4 @@ Result<SaveNoteResult> save_note(const std::string& file_path, const std::string
 Result<PastedImage> save_pasted_image(const std::string& note_file_path, const std::vector<std::uint8_t>& bytes,
                                       const std::optional<std::string>& mime_type);
 
-// Handing a note to the desktop.
-Status reveal_note_in_finder(const std::string& file_path);
-Status open_note_in_default_app(const std::string& file_path);
-
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -5,11 +5,11 @@
 
 #include "notes/atomic_write.hpp"
 #include "notes/notebook.hpp"
-#include "notes/os_error.hpp"
+#include "base/os_error.hpp"
 #include "notes/path_parts.hpp"
 #include "notes/paths.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 
@@ -82,4 +82,4 @@ Result<PastedImage> save_pasted_image(const std::string& note_file_path, const s
   return PastedImage{path_text(image), "./" + markdown};
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

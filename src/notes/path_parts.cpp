@@ -1,6 +1,6 @@
 #include "notes/path_parts.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace fs = std::filesystem;
 
@@ -89,4 +89,4 @@ std::optional<fs::path> strip_path_prefix(const fs::path& base, const fs::path& 
   return join_parts(parts);
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelpa {
+namespace kelpa::notes {
 
 struct PathParts {
   bool absolute = false;
@@ -42,4 +42,4 @@ std::optional<std::string> extension_of(const std::filesystem::path& path);
 std::optional<std::filesystem::path> strip_path_prefix(const std::filesystem::path& base,
                                                        const std::filesystem::path& path);
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "notes/os_error.hpp"
+#include "base/os_error.hpp"
 #include "notes/path_parts.hpp"
-#include "notes/unicode.hpp"
-#include "notes/utf8.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 
@@ -200,4 +200,4 @@ bool has_md_extension(const fs::path& path) { return extension_of(path) == "md";
 
 std::string path_text(const fs::path& path) { return valid_utf8_or_replaced(path.native()); }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "notes/records.hpp"
-#include "notes/result.hpp"
+#include "base/result.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace fs = std::filesystem;
 
@@ -53,4 +53,4 @@ bool has_md_extension(const fs::path& path);
 // The path as UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string path_text(const fs::path& path);
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

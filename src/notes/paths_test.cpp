@@ -8,7 +8,7 @@
 #include "notes/path_parts.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 namespace {
 
 using testing::TempDir;
@@ -164,7 +164,7 @@ TEST(PathTextTest, ReplacesInvalidBytes) {
 }
 
 TEST(FileHelpersTest, UpdatedAtMsOfMissingFileIsZero) {
-  TempDir dir;
+  testing::TempDir dir;
   EXPECT_EQ(updated_at_ms(dir / "missing.md"), 0u);
   testing::write_file(dir / "a.md", "x");
   struct timespec times[2] = {{0, UTIME_OMIT}, {1714567890, 123999999}};
@@ -173,7 +173,7 @@ TEST(FileHelpersTest, UpdatedAtMsOfMissingFileIsZero) {
 }
 
 TEST(FileHelpersTest, LoadTextRefusesMissingAndNonUtf8Files) {
-  TempDir dir;
+  testing::TempDir dir;
   testing::write_file(dir / "ok.md", "héllo");
   testing::write_file(dir / "bad.md", "a\xC3(");
   EXPECT_EQ(load_text(dir / "ok.md").value(), "héllo");
@@ -183,7 +183,7 @@ TEST(FileHelpersTest, LoadTextRefusesMissingAndNonUtf8Files) {
 }
 
 TEST(FileHelpersTest, EnsureDirCreatesParentsAndRefusesAFileInTheWay) {
-  TempDir dir;
+  testing::TempDir dir;
   ASSERT_TRUE(ensure_dir(dir / "a/b/c").ok());
   EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
   EXPECT_TRUE(ensure_dir(dir / "a/b/c/").ok());
@@ -193,7 +193,7 @@ TEST(FileHelpersTest, EnsureDirCreatesParentsAndRefusesAFileInTheWay) {
 }
 
 TEST(NotebookRootTest, TrimsCreatesAndCanonicalises) {
-  TempDir dir;
+  testing::TempDir dir;
   const fs::path canonical = fs::canonical(dir.path());
   auto root = normalize_notebook_root("  \t" + (dir / "new/../nb").string() + "\u00A0 ");
   ASSERT_TRUE(root.ok()) << root.error();
@@ -210,4 +210,4 @@ TEST(NotebookRootTest, TrimsCreatesAndCanonicalises) {
 }
 
 }  // namespace
-}  // namespace kelpa
+}  // namespace kelpa::notes

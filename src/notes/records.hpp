@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kelpa {
+namespace kelpa::notes {
 
 // Milliseconds since the Unix epoch; 0 when unknown.
 using Millis = std::uint64_t;
@@ -48,4 +48,4 @@ struct PastedImage {
   std::string markdownPath;
 };
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace kelpa {
+namespace kelpa::notes {
 
 namespace {
 
@@ -90,4 +90,4 @@ int remove_tree(const std::filesystem::path& folder) {
   return ::rmdir(folder.c_str()) == 0 ? 0 : errno;
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

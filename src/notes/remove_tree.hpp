@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace kelpa {
+namespace kelpa::notes {
 
 // Removes a folder with everything in it. Symbolic links, at the top or
 // anywhere below, are removed as links and never followed, so nothing
@@ -11,4 +11,4 @@ namespace kelpa {
 // was removed before it stays removed.
 int remove_tree(const std::filesystem::path& folder);
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

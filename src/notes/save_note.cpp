@@ -3,9 +3,9 @@
 #include "notes/atomic_write.hpp"
 #include "notes/notebook.hpp"
 #include "notes/paths.hpp"
-#include "notes/unicode.hpp"
+#include "base/unicode.hpp"
 
-namespace kelpa {
+namespace kelpa::notes {
 
 Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content) {
   if (!has_md_extension(file_path)) return fail("kelpa only saves markdown files.");
@@ -19,4 +19,4 @@ Result<SaveNoteResult> save_note(const std::string& file_path, const std::string
   return SaveNoteResult{true, updated_at_ms(file_path)};
 }
 
-}  // namespace kelpa
+}  // namespace kelpa::notes

@@ -1,0 +1,224 @@
+// The command layer through the real kelpa-invoke binary: names, argument
+// decoding by key and type, and rejections that leave the disk untouched.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "commands/command_args.hpp"
+#include "commands/command_table.hpp"
+#include "commands/headless_shell.hpp"
+#include "commands/json_writer.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace kelpa::commands {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::run_program;
+using testing::TempDir;
+
+testing::RunResult invoke(const std::string& command, const std::string& args) {
+  return run_program({KELPA_INVOKE_PATH, command, args});
+}
+
+TEST(CommandTable, ServesEveryCommandByItsExactName) {
+  const char* names[] = {"open_daily_note",      "list_library_notes",       "list_library_folders",
+                         "open_library_note",    "create_library_note",      "create_library_folder",
+                         "rename_library_note",  "delete_library_folder",    "delete_note",
+                         "save_note",            "save_pasted_image",        "reveal_note_in_finder",
+                         "open_note_in_default_app", "toggle_main_window",   "hide_main_window",
+                         "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts"};
+  EXPECT_EQ(command_rows().size(), std::size(names));
+  for (const char* name : names) EXPECT_TRUE(CommandDispatcher::has_command(name)) << name;
+}
+
+TEST(CommandTable, NamesDifferingOnlyInCaseAreUnknownCommands) {
+  for (const char* name : {"Open_daily_note", "OPEN_DAILY_NOTE", "open_daily_note ", "nope"}) {
+    auto run = invoke(name, "{}");
+    EXPECT_EQ(run.exit_code, 1) << name;
+    EXPECT_THAT(run.err, HasSubstr("has no command named")) << name;
+  }
+}
+
+struct Rejection {
+  const char* command;
+  const char* args;
+  const char* key;
+};
+
+TEST(CommandTable, MissingOrIllTypedArgumentsNameTheKeyAndCommand) {
+  const Rejection cases[] = {
+      {"open_daily_note", R"({"folderPath":"/x"})", "dateKey"},
+      {"open_daily_note", R"({"folderPath":null,"dateKey":"2024-05-01"})", "folderPath"},
+      {"create_library_note", R"({"folderPath":"/x","title":"a","directory":5})", "directory"},
+      {"create_library_note", R"({"folderPath":"/x","directory":"a"})", "title"},
+      {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":[1,256]})", "bytes"},
+      {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":[1,-1]})", "bytes"},
+      {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":[1.5]})", "bytes"},
+      {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":"AAEC"})", "bytes"},
+      {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":[1],"mimeType":true})", "mimeType"},
+      {"set_panel_auto_hide", R"({"enabled":"true"})", "enabled"},
+      {"set_panel_auto_hide", R"({})", "enabled"},
+      {"save_note", R"({"filePath":"/x/a.md","content":["a"]})", "content"},
+  };
+  for (const auto& c : cases) {
+    auto run = invoke(c.command, c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.command << " " << c.args;
+    EXPECT_THAT(run.err, HasSubstr(std::string("\"") + c.key + "\"")) << c.args;
+    EXPECT_THAT(run.err, HasSubstr(std::string("\"") + c.command + "\"")) << c.args;
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+TEST(CommandTable, ArgumentsThatAreNotOneJsonObjectAreRejected) {
+  for (const char* args : {"", "[]", "\"x\"", "{", "{\"a\":1} trailing", "{\"a\":}"}) {
+    auto run = invoke("list_library_notes", args);
+    EXPECT_EQ(run.exit_code, 1) << args;
+    EXPECT_THAT(run.err, StartsWith("Invalid arguments for the command \"list_library_notes\"")) << args;
+  }
+}
+
+TEST(CommandTable, RejectedArgumentsNeverReachTheDisk) {
+  testing::TempDir dir;
+  const auto root = dir / "book";
+  auto run = invoke("create_library_note",
+                    R"({"folderPath":")" + root.string() + R"(","title":"Plan","directory":5})");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+TEST(CommandTable, PanelCommandsHaveNoPanelWithoutTheApp) {
+  for (const char* name : {"toggle_main_window", "hide_main_window"}) {
+    auto run = run_program({KELPA_INVOKE_PATH, name});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "kelpa could not find the main panel.");
+  }
+  auto run = invoke("set_panel_auto_hide", R"({"enabled":true})");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "null\n");
+}
+
+TEST(CommandArgs, DecodesEachArgumentType) {
+  auto args = decode_json_args(R"({"s":"a\"b\u00e9","n":null,"t":true,"b":[0,255,7],"e":[],"x":1.5,"o":{"k":[1]},"l":["a"]})");
+  ASSERT_TRUE(args.ok()) << args.error();
+  auto& values = args.value();
+  EXPECT_EQ(std::get<std::string>(values["s"]), "a\"b\xC3\xA9");
+  EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(values["n"]));
+  EXPECT_TRUE(std::get<bool>(values["t"]));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(values["b"]), (std::vector<std::uint8_t>{0, 255, 7}));
+  EXPECT_TRUE(std::get<std::vector<std::uint8_t>>(values["e"]).empty());
+  EXPECT_EQ(std::get<OtherJson>(values["x"]).kind, "a number");
+  EXPECT_EQ(std::get<OtherJson>(values["o"]).kind, "an object");
+  EXPECT_TRUE(std::holds_alternative<OtherJson>(values["l"]));
+}
+
+// A recording shell, to see what the table hands to the shell operations.
+class RecordingShell final : public ShellServices {
+ public:
+  Status toggle_main_window() override { return ok_status(); }
+  Status hide_main_window() override { return ok_status(); }
+  void set_panel_auto_hide(bool enabled) override { auto_hide = enabled; }
+  Result<std::string> sync_global_shortcut(const std::string& shortcut) override {
+    received = shortcut;
+    return fail("refused: " + shortcut);
+  }
+  Result<std::vector<std::string>> list_system_fonts() override {
+    return std::vector<std::string>{"Arial", "Zapf \"Chancery\""};
+  }
+  bool auto_hide = true;
+  std::string received;
+};
+
+TEST(CommandDispatcher, PassesStringsUnchangedAndOperationErrorsThrough) {
+  RecordingShell shell;
+  CommandDispatcher dispatcher(shell);
+  auto reply = dispatcher.dispatch_json("sync_global_shortcut", R"({"shortcut":"  Ctrl+M  "})");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(shell.received, "  Ctrl+M  ");
+  EXPECT_EQ(reply.body, "refused:   Ctrl+M  ");
+
+  reply = dispatcher.dispatch_json("set_panel_auto_hide", R"({"enabled":false})");
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.body, "null");
+  EXPECT_FALSE(shell.auto_hide);
+
+  reply = dispatcher.dispatch_json("list_system_fonts", "{}");
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.body, R"(["Arial","Zapf \"Chancery\""])");
+}
+
+TEST(CommandDispatcher, AcceptsPreDecodedBytes) {
+  RecordingShell shell;
+  CommandDispatcher dispatcher(shell);
+  CommandArgs args;
+  args["noteFilePath"] = std::string("relative.txt");
+  args["bytes"] = std::vector<std::uint8_t>{1, 2, 3};
+  auto reply = dispatcher.dispatch("save_pasted_image", std::move(args));
+  // The table found every argument; whatever the operation answers, it is not
+  // an argument rejection.
+  EXPECT_THAT(reply.body, ::testing::Not(HasSubstr("Invalid arguments")));
+}
+
+}  // namespace
+}  // namespace kelpa::commands
+
+namespace kelpa::commands {
+namespace {
+
+TEST(KelpaInvoke, ReadsArgumentsFromStandardInputAndDefaultsToEmptyObject) {
+  auto run = run_program({KELPA_INVOKE_PATH, "set_panel_auto_hide", "-"}, R"({"enabled":true})");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "null\n");
+  run = run_program({KELPA_INVOKE_PATH, "set_panel_auto_hide"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, HasSubstr("\"enabled\" is missing"));
+  run = run_program({KELPA_INVOKE_PATH});
+  EXPECT_EQ(run.exit_code, 2);
+}
+
+TEST(JsonWriter, EscapesTextAndReplacesInvalidUtf8) {
+  EXPECT_EQ(json_quote("a\"b\\c\n\t\x01"), R"("a\"b\\c\n\t\u0001")");
+  EXPECT_EQ(json_quote("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
+  EXPECT_EQ(json_quote("bad\xFF"), "\"bad\xEF\xBF\xBD\"");
+  EXPECT_EQ(json_quote("\xE2\x80\xA8"), R"("\u2028")");
+}
+
+// The first request holds the dispatcher until it answers.
+class SlowShell final : public ShellServices {
+ public:
+  Status toggle_main_window() override {
+    entered.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    log.push_back("toggle done");
+    return ok_status();
+  }
+  Status hide_main_window() override {
+    log.push_back("hide");
+    return ok_status();
+  }
+  void set_panel_auto_hide(bool) override {}
+  Result<std::string> sync_global_shortcut(const std::string&) override { return fail("no"); }
+  Result<std::vector<std::string>> list_system_fonts() override { return std::vector<std::string>{}; }
+  std::atomic<bool> entered{false};
+  std::vector<std::string> log;
+};
+
+TEST(CommandDispatcher, ServesOneRequestAtATime) {
+  SlowShell shell;
+  CommandDispatcher dispatcher(shell);
+  std::thread first([&] { (void)dispatcher.dispatch_json("toggle_main_window", "{}"); });
+  while (!shell.entered.load()) std::this_thread::yield();
+  (void)dispatcher.dispatch_json("hide_main_window", "{}");
+  first.join();
+  EXPECT_EQ(shell.log, (std::vector<std::string>{"toggle done", "hide"}));
+}
+
+}  // namespace
+}  // namespace kelpa::commands

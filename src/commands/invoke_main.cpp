@@ -1,0 +1,52 @@
+// kelpa-invoke COMMAND [JSON-ARGS | -]
+// Runs one command of the command table without the desktop shell. Exit 0
+// with the JSON answer on standard output; exit 1 with the rejection text on
+// standard error; exit 2 on a usage error.
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "commands/command_table.hpp"
+#include "commands/headless_shell.hpp"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: kelpa-invoke COMMAND [JSON-ARGS | -]\n"
+               "  Runs one kelpa command and prints its JSON answer.\n"
+               "  JSON-ARGS is one JSON object (default {}); - reads it from standard input.\n";
+  return 2;
+}
+
+std::string read_stdin() {
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) return usage();
+  const std::string name = argv[1];
+  if (name == "-h" || name == "--help") {
+    usage();
+    return 0;
+  }
+  std::string json = "{}";
+  if (argc == 3) json = std::string(argv[2]) == "-" ? read_stdin() : std::string(argv[2]);
+
+  kelpa::commands::HeadlessShell shell;
+  kelpa::commands::CommandDispatcher dispatcher(shell);
+  const kelpa::commands::Reply reply = dispatcher.dispatch_json(name, std::move(json));
+  if (!reply.ok) {
+    std::cerr << reply.body;  // exactly the message, so scripts can compare it
+    return 1;
+  }
+  std::cout << reply.body << '\n';
+  return 0;
+}

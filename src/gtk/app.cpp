@@ -1,0 +1,230 @@
+#include "gtk/app.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command_table.hpp"
+#include "shell/desktop_shell.hpp"
+#include "shell/shortcut/global_shortcut.hpp"
+#include "gtk/app_options.hpp"
+#include "gtk/gtk_platform.hpp"
+#include "gtk/webview/page_view.hpp"
+#include "gtk/panel_window.hpp"
+#include "gtk/tray_icon.hpp"
+#include "gtk/x11/hot_keys.hpp"
+#include "shell/panel.hpp"
+#include "shell/shell_event_handler.hpp"
+#include "desktop/system_fonts.hpp"
+
+namespace kelpa::gtk {
+
+namespace {
+
+// The D-Bus name that makes kelpa one process per session.
+// Written once, in the top-level CMakeLists.txt.
+constexpr const char* kApplicationId = KELPA_APP_ID;
+
+// Events to the page go through its web view, which holds them until the
+// page listens.
+class PageEvents final : public shell::PageEventSink {
+ public:
+  void attach(PageView* view) { view_ = view; }
+  Status emit(std::string_view event, std::string_view payload_json) override {
+    if (view_ == nullptr) return fail("kelpa's page is not loaded.");
+    view_->emit(event, payload_json);
+    return ok_status();
+  }
+
+ private:
+  PageView* view_ = nullptr;
+};
+
+// Everything the running app owns. Members are declared in the order they are
+// built, so they are torn down in reverse.
+struct DesktopApp {
+  explicit DesktopApp(AppOptions app_options) : options(app_options) {}
+
+  AppOptions options;
+  GtkApplication* application = nullptr;
+  std::optional<std::string> start_error;
+  bool activated_once = false;
+  std::vector<guint> signal_sources;
+
+  PageEvents page_events;
+  std::unique_ptr<GtkPlatform> platform;
+  std::unique_ptr<shell::Panel> panel;
+  std::unique_ptr<shell::ShellEventHandler> events;
+  std::unique_ptr<X11HotKeys> hot_keys;
+  std::unique_ptr<shell::GlobalShortcut> shortcut;
+  std::unique_ptr<shell::DesktopShell> services;
+  std::unique_ptr<commands::CommandDispatcher> dispatcher;
+  std::unique_ptr<PageView> page;
+  std::unique_ptr<PanelWindow> window;
+  std::unique_ptr<TrayIcon> tray;
+};
+
+void quit_activated(GSimpleAction*, GVariant*, gpointer data) {
+  static_cast<DesktopApp*>(data)->platform->quit(0);
+}
+
+// The application-wide keys: Ctrl+Q quits. The editing keys (undo, redo, cut,
+// copy, paste, select all) are left to the page, which handles them itself.
+Status install_app_menu(DesktopApp& app) {
+  GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+  if (quit == nullptr) return fail("kelpa could not create its Quit command.");
+  g_signal_connect(quit, "activate", G_CALLBACK(quit_activated), &app);
+  g_action_map_add_action(G_ACTION_MAP(app.application), G_ACTION(quit));
+  g_object_unref(quit);
+  const char* quit_keys[] = {"<Primary>q", nullptr};
+  gtk_application_set_accels_for_action(app.application, "app.quit", quit_keys);
+  return ok_status();
+}
+
+// Builds the shell in start-up order; the first failure ends start-up.
+Status start(DesktopApp& app) {
+  // The process-wide records: PanelAutoHide lives in the panel.
+  app.platform = std::make_unique<GtkPlatform>(app.application, app.page_events);
+  app.panel = std::make_unique<shell::Panel>(*app.platform);
+  app.events = std::make_unique<shell::ShellEventHandler>(*app.platform, *app.panel);
+
+  // The global shortcut: nothing is grabbed until the page asks. Without an
+  // X11 display the command answers why, and the rest of kelpa still works.
+  auto hot_keys = X11HotKeys::create(gdk_display_get_default());
+  if (hot_keys.ok()) {
+    app.hot_keys = std::move(hot_keys).value();
+    app.shortcut = std::make_unique<shell::GlobalShortcut>(*app.hot_keys, [&app] { app.panel->toggle(); });
+  }
+
+  // The command table.
+  app.services = std::make_unique<shell::DesktopShell>(*app.panel);
+  if (app.shortcut) {
+    app.services->set_shortcut_sync([&app](const std::string& shortcut) { return app.shortcut->sync(shortcut); });
+  } else {
+    app.services->set_shortcut_sync(
+        [message = hot_keys.error()](const std::string&) -> Result<std::string> { return fail(message); });
+  }
+  app.services->set_font_source([] { return desktop::list_system_fonts(); });
+  app.dispatcher = std::make_unique<commands::CommandDispatcher>(*app.services);
+
+  // The window "main", hidden, with the page loading in it.
+  PageViewOptions page_options;
+  page_options.automation = app.options.automation;
+  app.page = std::make_unique<PageView>(*app.dispatcher, std::move(page_options));
+  app.page_events.attach(app.page.get());
+  // Quitting lets the page write what the user typed in the last moment.
+  app.platform->set_before_quit([page = app.page.get()](std::function<void()> ready) {
+    page->prepare_to_quit(std::move(ready));
+  });
+  app.window = std::make_unique<PanelWindow>(app.application, app.page->widget(), *app.events);
+  app.platform->set_main_window(app.window.get());
+
+  // The setup step. Staying out of the taskbar and pager is how a tray app
+  // keeps out of the way here; the window already asks for it.
+  if (auto menu = install_app_menu(app); !menu.ok()) return menu;
+  auto tray = TrayIcon::create(*app.events);
+  if (!tray.ok()) return std::move(tray).take_error();
+  app.tray = std::move(tray).value();
+  app.platform->set_tray(app.tray.get());
+  (void)app.window->hide();
+  return ok_status();
+}
+
+// Logging out or `kill` asks the app to end: leave the loop the ordinary way
+// so the web view and the tray icon are torn down cleanly.
+gboolean on_terminate_signal(gpointer data) {
+  static_cast<DesktopApp*>(data)->platform->quit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+void on_startup(GApplication* application, gpointer data) {
+  auto& app = *static_cast<DesktopApp*>(data);
+  // A tray app has no window on screen most of the time; it lives until the
+  // user quits.
+  g_application_hold(application);
+  if (auto started = start(app); !started.ok()) {
+    app.start_error = started.error();
+    g_application_quit(application);
+    return;
+  }
+  app.signal_sources.push_back(g_unix_signal_add(SIGTERM, on_terminate_signal, &app));
+  app.signal_sources.push_back(g_unix_signal_add(SIGINT, on_terminate_signal, &app));
+}
+
+void on_activate(GApplication*, gpointer data) {
+  auto& app = *static_cast<DesktopApp*>(data);
+  // The first activation is this launch itself; the panel stays hidden. Later
+  // ones come from a second launch, which asks to see the running panel.
+  if (!app.activated_once) {
+    app.activated_once = true;
+    return;
+  }
+  if (app.panel && !app.start_error) app.panel->reveal();
+}
+
+void on_shutdown(GApplication*, gpointer data) {
+  auto& app = *static_cast<DesktopApp*>(data);
+  for (guint source : app.signal_sources) g_source_remove(source);
+  app.signal_sources.clear();
+  app.tray.reset();
+  app.page_events.attach(nullptr);
+  app.platform->set_before_quit(nullptr);
+  app.window.reset();
+  app.page.reset();
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto options = parse_app_options(args);
+  if (!options.ok()) {
+    std::fprintf(stderr, "%s\n", options.error().c_str());
+    return 2;
+  }
+
+  g_set_prgname("kelpa");
+  g_set_application_name("kelpa");
+  // Only X11 lets an app put its window under its tray icon; on Wayland,
+  // kelpa runs through XWayland.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    std::fprintf(stderr, "kelpa could not start: it cannot open the X11 display%s%s%s.\n",
+                 display ? " \"" : "", display ? display : "", display ? "\"" : " (DISPLAY is not set)");
+    return 1;
+  }
+
+  DesktopApp app(options.value());
+  app.application = gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(app.application, "startup", G_CALLBACK(on_startup), &app);
+  g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
+  g_signal_connect(app.application, "shutdown", G_CALLBACK(on_shutdown), &app);
+
+  // The options are ours; GApplication sees only the program name.
+  char* program[] = {argc > 0 ? argv[0] : const_cast<char*>("kelpa"), nullptr};
+  int status = g_application_run(G_APPLICATION(app.application), 1, program);
+
+  if (app.start_error) {
+    std::fprintf(stderr, "kelpa could not start: %s\n", app.start_error->c_str());
+    status = 1;
+  } else if (app.platform && app.platform->exit_status()) {
+    status = *app.platform->exit_status();
+  }
+  app.dispatcher.reset();
+  app.services.reset();
+  app.events.reset();
+  app.panel.reset();
+  app.platform.reset();
+  g_object_unref(app.application);
+  return status;
+}
+
+}  // namespace kelpa::gtk

@@ -1,0 +1,126 @@
+#include "gtk/panel_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gtk/x11/server_time.hpp"
+
+namespace kelpa::gtk {
+
+PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEvents& events)
+    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), events_(events) {
+  g_object_ref_sink(window_);
+  gtk_window_set_application(window_, app);
+  gtk_window_set_title(window_, "kelpa");
+  gtk_window_set_role(window_, "main");
+  gtk_window_set_decorated(window_, FALSE);
+  gtk_window_set_resizable(window_, FALSE);
+  gtk_widget_set_size_request(GTK_WIDGET(window_), kPanelWidth, kPanelHeight);
+  gtk_window_set_keep_above(window_, TRUE);
+  gtk_window_set_skip_taskbar_hint(window_, TRUE);
+  gtk_window_set_skip_pager_hint(window_, TRUE);
+  gtk_window_set_accept_focus(window_, TRUE);
+  gtk_window_set_focus_on_map(window_, TRUE);
+  gtk_container_add(GTK_CONTAINER(window_), content);
+  gtk_widget_show_all(content);
+
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+}
+
+PanelWindow::~PanelWindow() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  g_object_unref(window_);
+}
+
+int PanelWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+
+Result<bool> PanelWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; }
+
+Status PanelWindow::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  return ok_status();
+}
+
+Status PanelWindow::hide() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+  return ok_status();
+}
+
+Status PanelWindow::unminimize() {
+  gtk_window_deiconify(window_);
+  return ok_status();
+}
+
+Status PanelWindow::focus() {
+  // The window manager gives the focus only to a request at least as new as
+  // the user's last action elsewhere. The click or key press that asked for
+  // the panel carries such a time; a request from a second launch has none,
+  // so the server's current time stands in.
+  guint32 time = gtk_get_current_event_time();
+  if (time == GDK_CURRENT_TIME) time = x11_server_time(gtk_widget_get_window(GTK_WIDGET(window_)));
+  gtk_window_present_with_time(window_, time);
+  return ok_status();
+}
+
+Status PanelWindow::move_to(shell::PixelPoint top_left) {
+  const double s = scale();
+  // The north-west gravity makes the point the outer (frame) corner.
+  gtk_window_set_gravity(window_, GDK_GRAVITY_NORTH_WEST);
+  gtk_window_move(window_, static_cast<int>(std::lround(top_left.x / s)),
+                  static_cast<int>(std::lround(top_left.y / s)));
+  return ok_status();
+}
+
+std::optional<shell::PixelSize> PanelWindow::outer_size() {
+  const int s = scale();
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk_window != nullptr && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    if (frame.width > 0 && frame.height > 0) return shell::PixelSize{frame.width * s, frame.height * s};
+  }
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return shell::PixelSize{std::max(width, kPanelWidth) * s, std::max(height, kPanelHeight) * s};
+}
+
+std::optional<shell::MonitorInfo> PanelWindow::monitor_for(const shell::PixelRect& area) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  const double s = scale();
+  const int centre_x = static_cast<int>(std::floor((area.x + area.width / 2.0) / s));
+  const int centre_y = static_cast<int>(std::floor((area.y + area.height / 2.0) / s));
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, centre_x, centre_y);
+  if (monitor == nullptr) return std::nullopt;
+  const int monitor_scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  GdkRectangle bounds{};
+  GdkRectangle work{};
+  gdk_monitor_get_geometry(monitor, &bounds);
+  gdk_monitor_get_workarea(monitor, &work);
+  auto physical = [monitor_scale](const GdkRectangle& r) {
+    return shell::PixelRect{r.x * monitor_scale, r.y * monitor_scale, r.width * monitor_scale, r.height * monitor_scale};
+  };
+  return shell::MonitorInfo{physical(bounds), physical(work), monitor_scale};
+}
+
+gboolean PanelWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<PanelWindow*>(self)->events_.on_window_event(shell::WindowEvent{shell::kMainWindowLabel, shell::WindowEventKind::focus_gained});
+  return FALSE;
+}
+
+gboolean PanelWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<PanelWindow*>(self)->events_.on_window_event(shell::WindowEvent{shell::kMainWindowLabel, shell::WindowEventKind::focus_lost});
+  return FALSE;
+}
+
+gboolean PanelWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  // The panel is never closed, only hidden; the page must survive.
+  (void)static_cast<PanelWindow*>(self)->hide();
+  return TRUE;
+}
+
+}  // namespace kelpa::gtk

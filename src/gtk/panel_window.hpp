@@ -1,0 +1,45 @@
+#pragma once
+// The panel window "main": undecorated, 412 x 560, not resizable, above other
+// windows, out of the taskbar and pager, hidden until asked for, and never
+// destroyed while the app runs (closing it only hides it).
+
+#include <gtk/gtk.h>
+
+#include "shell/platform.hpp"
+
+namespace kelpa::gtk {
+
+inline constexpr int kPanelWidth = 412;
+inline constexpr int kPanelHeight = 560;
+
+class PanelWindow final : public shell::WindowHost {
+ public:
+  // `content` fills the window; `events` hears its focus changes.
+  PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEvents& events);
+  ~PanelWindow() override;
+  PanelWindow(const PanelWindow&) = delete;
+  PanelWindow& operator=(const PanelWindow&) = delete;
+
+  GtkWindow* window() const { return window_; }
+
+  Result<bool> is_visible() override;
+  Status show() override;
+  Status hide() override;
+  Status unminimize() override;
+  Status focus() override;
+  Status move_to(shell::PixelPoint top_left) override;
+  std::optional<shell::PixelSize> outer_size() override;
+  std::optional<shell::MonitorInfo> monitor_for(const shell::PixelRect& area) override;
+
+ private:
+  int scale() const;
+
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+
+  GtkWindow* window_;
+  shell::ShellEvents& events_;
+};
+
+}  // namespace kelpa::gtk

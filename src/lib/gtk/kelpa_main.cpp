@@ -1,3 +1,0 @@
-#include "lib/gtk/app.hpp"
-
-int main(int argc, char** argv) { return kelpa::gtk::run(argc, argv); }

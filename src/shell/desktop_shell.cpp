@@ -1,0 +1,17 @@
+#include "shell/desktop_shell.hpp"
+
+namespace kelpa::shell {
+
+Result<std::string> DesktopShell::sync_global_shortcut(const std::string& shortcut) {
+  if (!shortcut_sync_) {
+    return fail("The command \"sync_global_shortcut\" is not available yet in this build of kelpa.");
+  }
+  return shortcut_sync_(shortcut);
+}
+
+Result<std::vector<std::string>> DesktopShell::list_system_fonts() {
+  if (!font_source_) return fail("The command \"list_system_fonts\" is not available yet in this build of kelpa.");
+  return font_source_();
+}
+
+}  // namespace kelpa::shell

@@ -1,0 +1,35 @@
+#pragma once
+// The shell services of the desktop app: the panel commands go to the Panel;
+// the global shortcut and the font list go to the services plugged in at
+// start, and answer a clear message while none is.
+
+#include <functional>
+
+#include "shell/panel.hpp"
+#include "commands/shell_services.hpp"
+
+namespace kelpa::shell {
+
+class DesktopShell final : public commands::ShellServices {
+ public:
+  using ShortcutSync = std::function<Result<std::string>(const std::string& shortcut)>;
+  using FontSource = std::function<Result<std::vector<std::string>>()>;
+
+  explicit DesktopShell(Panel& panel) : panel_(panel) {}
+
+  void set_shortcut_sync(ShortcutSync sync) { shortcut_sync_ = std::move(sync); }
+  void set_font_source(FontSource source) { font_source_ = std::move(source); }
+
+  Status toggle_main_window() override { return panel_.toggle_command(); }
+  Status hide_main_window() override { return panel_.hide_command(); }
+  void set_panel_auto_hide(bool enabled) override { panel_.set_auto_hide(enabled); }
+  Result<std::string> sync_global_shortcut(const std::string& shortcut) override;
+  Result<std::vector<std::string>> list_system_fonts() override;
+
+ private:
+  Panel& panel_;
+  ShortcutSync shortcut_sync_;
+  FontSource font_source_;
+};
+
+}  // namespace kelpa::shell

@@ -1,0 +1,44 @@
+#pragma once
+// The panel's life: revealed under the tray icon, hidden on request or when
+// it loses the focus, and the page told each time it is shown.
+
+#include <atomic>
+
+#include "shell/platform.hpp"
+
+namespace kelpa::shell {
+
+class Panel {
+ public:
+  explicit Panel(Platform& platform) : platform_(platform) {}
+
+  // Places the panel under the tray icon when it can, shows and focuses it,
+  // and sends "kelpa://panel-opened". Every failure inside is ignored and the
+  // remaining steps still run.
+  void reveal();
+
+  // The toggle rule for the tray click and the global shortcut: hide when
+  // visible, otherwise reveal. A missing panel or a failed hide is ignored.
+  void toggle();
+
+  // The commands "toggle_main_window" and "hide_main_window": the same rules,
+  // answering a missing panel or a failed hide.
+  Status toggle_command();
+  Status hide_command();
+
+  // Whether the panel is on screen; false when it cannot say or is missing.
+  bool is_shown();
+
+  // PanelAutoHide: whether losing the focus hides the panel.
+  void set_auto_hide(bool enabled) { auto_hide_.store(enabled, std::memory_order_relaxed); }
+  bool auto_hide() const { return auto_hide_.load(std::memory_order_relaxed); }
+
+  // Hides the panel when it loses the focus while auto-hide is on.
+  void on_window_event(const WindowEvent& event);
+
+ private:
+  Platform& platform_;
+  std::atomic<bool> auto_hide_{true};
+};
+
+}  // namespace kelpa::shell

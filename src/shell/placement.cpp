@@ -1,0 +1,32 @@
+#include "shell/placement.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelpa::shell {
+
+long round_half_away_from_zero(double value) { return std::lround(value); }
+
+PixelPoint panel_position(const PixelRect& icon, const PixelRect& screen, PixelSize panel) {
+  const long desired_left = icon.x + round_half_away_from_zero((icon.width - panel.width) / 2.0);
+  const long lowest_left = screen.x + kPanelScreenMargin;
+  const long highest_left =
+      std::max<long>(lowest_left, long{screen.x} + screen.width - kPanelScreenMargin - panel.width);
+  const long left = desired_left < lowest_left ? lowest_left : std::min(desired_left, highest_left);
+
+  const long lowest_top = long{screen.y} + kPanelScreenMargin;
+  const bool icon_in_lower_half = 2L * icon.y + icon.height > 2L * screen.y + screen.height;
+  if (icon_in_lower_half) {
+    const long desired_top = long{icon.y} - kPanelGapBelowIcon - panel.height;
+    return PixelPoint{static_cast<int>(left), static_cast<int>(std::max(desired_top, lowest_top))};
+  }
+
+  const long desired_top = long{icon.y} + icon.height + kPanelGapBelowIcon;
+  const long highest_top =
+      std::max<long>(lowest_top, long{screen.y} + screen.height - kPanelScreenMargin - panel.height);
+  const long top = std::min(desired_top, highest_top);
+
+  return PixelPoint{static_cast<int>(left), static_cast<int>(top)};
+}
+
+}  // namespace kelpa::shell

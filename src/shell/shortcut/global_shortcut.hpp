@@ -1,0 +1,48 @@
+#pragma once
+// The one system-wide key combination that toggles the panel. The page asks
+// for a combination when it starts and after every change; at most one of
+// kelpa's hot keys is registered at any time.
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "shell/shortcut/hot_keys.hpp"
+#include "base/result.hpp"
+
+namespace kelpa::shell {
+
+// The accelerator that the last successful request registered, trimmed and
+// exactly as the page sent it; nothing at start.
+struct RegisteredGlobalShortcut {
+  std::mutex mutex;
+  std::optional<std::string> accelerator;
+};
+
+class GlobalShortcut {
+ public:
+  // `toggle_panel` runs on each press of the registered combination.
+  GlobalShortcut(HotKeyService& hot_keys, std::function<void()> toggle_panel);
+  // Gives the combination back, so no handler outlives this object.
+  ~GlobalShortcut();
+  GlobalShortcut(const GlobalShortcut&) = delete;
+  GlobalShortcut& operator=(const GlobalShortcut&) = delete;
+
+  // Registers `shortcut` in place of the current one and answers
+  // "Active: <accelerator>", or the message of the failure.
+  Result<std::string> sync(const std::string& shortcut);
+
+  // The stored accelerator (for tests and diagnostics).
+  std::optional<std::string> registered_accelerator();
+
+ private:
+  Status replace_registration(const std::string& accelerator_text);
+  void on_hot_key(HotKeyState state);
+
+  HotKeyService& hot_keys_;
+  std::function<void()> toggle_panel_;
+  RegisteredGlobalShortcut registered_;
+};
+
+}  // namespace kelpa::shell

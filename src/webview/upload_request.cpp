@@ -1,0 +1,46 @@
+#include "webview/upload_request.hpp"
+
+#include <optional>
+
+#include "webview/percent_decoding.hpp"
+
+namespace kelpa::webview {
+namespace {
+
+Error malformed(std::string_view what) {
+  return fail("kelpa could not read the request from the page: " + std::string(what) + ".");
+}
+
+}  // namespace
+
+bool is_upload_path(std::string_view path) { return path.starts_with(kInvokePathPrefix); }
+
+Result<UploadRequest> parse_upload_request(std::string_view path, std::string_view query) {
+  if (!is_upload_path(path)) return malformed("the address names no command");
+  auto command = percent_decode(path.substr(kInvokePathPrefix.size()));
+  if (!command || command->empty() || command->find('/') != std::string::npos) {
+    return malformed("the address names no command");
+  }
+
+  std::optional<std::string> args;
+  std::optional<std::string> bytes_key;
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    const auto eq = pair.find('=');
+    const std::string_view name = pair.substr(0, eq);
+    auto value = query_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
+    if (!value) return malformed("the address is not correctly encoded");
+    if (name == "args") {
+      args = std::move(*value);
+    } else if (name == "bytesKey") {
+      bytes_key = std::move(*value);
+    }
+  }
+  if (!bytes_key || bytes_key->empty()) return malformed("the address names no byte argument");
+  return UploadRequest{std::move(*command), args ? std::move(*args) : std::string("{}"), std::move(*bytes_key)};
+}
+
+}  // namespace kelpa::webview
