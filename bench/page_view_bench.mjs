@@ -17,10 +17,10 @@ import { join } from "node:path";
 import { BUILD, PAGE_HOST, makeHome, openPage } from "../e2e/lib/page_host.mjs";
 import { descendantsOf } from "../e2e/lib/processes.mjs";
 import { startXvfb } from "../e2e/lib/xvfb.mjs";
+import { sleep } from "../e2e/lib/wait.mjs";
 
 const BARE = join(BUILD, "bin/bare-webview");
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ratio = (value, base) => (value / base).toFixed(2);
 

@@ -9,10 +9,9 @@ import { basename, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { KELPA_INVOKE, makeHome, openPage } from "./lib/page_host.mjs";
-import { waitFor } from "./lib/webdriver.mjs";
+import { sleep, waitFor } from "./lib/wait.mjs";
 import { startXvfb } from "./lib/xvfb.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const ONE_PIXEL_PNG = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
   "base64",

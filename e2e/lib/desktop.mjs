@@ -12,19 +12,7 @@ import { fileURLToPath } from "node:url";
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const KELPA = process.env.KELPA_BINARY ?? join(ROOT, "build/bin/kelpa");
 
-export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-// Polls `check` until it answers something truthy, or fails after `ms`.
-export async function waitFor(check, { ms = 10000, interval = 25, what = "condition" } = {}) {
-  const deadline = Date.now() + ms;
-  let last;
-  while (Date.now() < deadline) {
-    last = await check();
-    if (last) return last;
-    await sleep(interval);
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
-}
+export { sleep, waitFor } from "./wait.mjs";
 
 // Where the tray sits on the panel bar: "left", "center" or "right".
 function tint2rc(trayAt) {

@@ -6,6 +6,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Session, startDriver } from "./webdriver.mjs";
 import { childrenOf, commandOf, descendantsOf, isAlive, signalProcess } from "./processes.mjs";
+import { sleep } from "./wait.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const BUILD = process.env.KELPA_BUILD_DIR ?? join(root, "build");
@@ -29,7 +30,6 @@ export function makeHome(prefix = "kelpa-e2e-") {
   };
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 
 // One running page: the driver, the session and the program's process id.

@@ -2,6 +2,7 @@
 // under automation and drive it through plain HTTP requests.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
+import { sleep, waitFor } from "./wait.mjs";
 
 export const DRIVER = "/usr/bin/WebKitWebDriver";
 
@@ -17,7 +18,6 @@ async function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export class WebDriverError extends Error {
   constructor(status, value) {
@@ -171,14 +171,4 @@ export class Session {
   }
 }
 
-// Polls `check` until it returns a truthy value or `ms` pass.
-export async function waitFor(check, { ms = 10000, interval = 100, what = "condition" } = {}) {
-  const deadline = Date.now() + ms;
-  let last;
-  while (Date.now() < deadline) {
-    last = await check();
-    if (last) return last;
-    await sleep(interval);
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
-}
+export { waitFor };

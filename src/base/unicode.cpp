@@ -3,30 +3,18 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
+
+#include "base/utf8.hpp"
 
 namespace kelpa {
 
 namespace {
 
-// One decoded character: its code point (negative for an invalid sequence,
-// which never counts as white space) and its length in bytes.
-struct Decoded {
-  UChar32 code_point;
-  std::size_t length;
-};
-
-Decoded decode_at(std::string_view text, std::size_t i) {
-  int32_t offset = static_cast<int32_t>(i);
-  UChar32 c = 0;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset, static_cast<int32_t>(text.size()), c);
-  return {c, static_cast<std::size_t>(offset) - i};
-}
-
+// An invalid sequence never counts as white space.
 bool is_space_at(std::string_view text, std::size_t i, std::size_t* length) {
-  const Decoded d = decode_at(text, i);
+  const DecodedChar d = decode_utf8_at(text, i);
   *length = d.length;
   return d.code_point >= 0 && is_white_space(static_cast<char32_t>(d.code_point));
 }
@@ -83,7 +71,7 @@ std::vector<std::string> split_white_space(std::string_view text) {
 
 std::string upper_first(std::string_view piece) {
   if (piece.empty()) return {};
-  const Decoded first = decode_at(piece, 0);
+  const DecodedChar first = decode_utf8_at(piece, 0);
   if (first.code_point < 0) return std::string(piece);
 
   UChar source[2];

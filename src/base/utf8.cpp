@@ -4,13 +4,18 @@
 
 namespace kelpa {
 
+DecodedChar decode_utf8_at(std::string_view text, std::size_t i) {
+  int32_t offset = static_cast<int32_t>(i);
+  UChar32 c = 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset, static_cast<int32_t>(text.size()), c);
+  return {c, static_cast<std::size_t>(offset) - i};
+}
+
 namespace {
 // Length of the valid sequence at text[i], or 0 when it is invalid.
 std::size_t valid_sequence_length(std::string_view text, std::size_t i) {
-  int32_t offset = static_cast<int32_t>(i);
-  UChar32 c;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset, static_cast<int32_t>(text.size()), c);
-  return c < 0 ? 0 : static_cast<std::size_t>(offset) - i;
+  const DecodedChar d = decode_utf8_at(text, i);
+  return d.code_point < 0 ? 0 : d.length;
 }
 }  // namespace
 

@@ -17,7 +17,7 @@ using testing::read_file;
 using testing::RunResult;
 using testing::write_file;
 
-std::string text_arg(const std::string& text) { return json_string(text); }
+std::string text_arg(const std::string& text) { return json_quote(text); }
 
 void own(const fs::path& path, uid_t uid) { ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path; }
 
@@ -107,7 +107,7 @@ class RenameNote : public InvokeLibrary {
     write_file(notes_ / "my-note.assets/pasted-1.png", "png");
   }
   testing::RunResult rename(const std::string& title, bool unprivileged = false) const {
-    const std::string json = args({{"noteId", "\"my-note\""}, {"title", json_string(title)}});
+    const std::string json = args({{"noteId", "\"my-note\""}, {"title", json_quote(title)}});
     return invoke_raw("rename_library_note", json, unprivileged);
   }
   void expect_unchanged() const {
@@ -258,7 +258,7 @@ TEST_F(InvokeLibrary, DeletingANoteTakesItsImagesAlong) {
   write_file(notes_ / "gone.assets/pasted-2.png", "");
   write_file(notes_ / "other.md", "");
   for (const char* note : {"plan.md", "gone.md"}) {
-    const testing::RunResult run = invoke_raw("delete_note", "{\"filePath\":" + json_string((notes_ / note).string()) + "}");
+    const testing::RunResult run = invoke_raw("delete_note", "{\"filePath\":" + json_quote((notes_ / note).string()) + "}");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "null\n");
   }
@@ -268,12 +268,12 @@ TEST_F(InvokeLibrary, DeletingANoteTakesItsImagesAlong) {
 
 TEST_F(InvokeLibrary, DeletingANoteRefusesOtherFilesAndReportsFailures) {
   write_file(notes_ / "x.txt", "");
-  testing::RunResult run = invoke_raw("delete_note", "{\"filePath\":" + json_string((notes_ / "x.txt").string()) + "}");
+  testing::RunResult run = invoke_raw("delete_note", "{\"filePath\":" + json_quote((notes_ / "x.txt").string()) + "}");
   EXPECT_EQ(run.err, "kelpa only deletes markdown files.");
   EXPECT_TRUE(fs::exists(notes_ / "x.txt"));
 
   write_file(notes_ / "plan.md", "");
-  run = invoke_raw("delete_note", "{\"filePath\":" + json_string((notes_ / "plan.md").string()) + "}", true);
+  run = invoke_raw("delete_note", "{\"filePath\":" + json_quote((notes_ / "plan.md").string()) + "}", true);
   EXPECT_EQ(run.err, "Couldn't delete that note: Permission denied (os error 13)");
   EXPECT_TRUE(fs::exists(notes_ / "plan.md"));
 
@@ -281,7 +281,7 @@ TEST_F(InvokeLibrary, DeletingANoteRefusesOtherFilesAndReportsFailures) {
   own(notes_, kNobody);
   own(notes_ / "plan.md", kNobody);
   write_file(notes_ / "plan.assets/pasted-1.png", "");
-  run = invoke_raw("delete_note", "{\"filePath\":" + json_string((notes_ / "plan.md").string()) + "}", true);
+  run = invoke_raw("delete_note", "{\"filePath\":" + json_quote((notes_ / "plan.md").string()) + "}", true);
   EXPECT_EQ(run.err, "Couldn't remove that note's images: Permission denied (os error 13)");
   EXPECT_FALSE(fs::exists(notes_ / "plan.md"));
   EXPECT_TRUE(fs::exists(notes_ / "plan.assets/pasted-1.png"));

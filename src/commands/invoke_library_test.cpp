@@ -38,7 +38,7 @@ TEST_F(InvokeLibrary, ANoteRecordCarriesEveryFieldInOrder) {
   set_mtime_ms(notes_ / "projects/my-plan.md", 1714521600123);
   EXPECT_EQ(invoke("list_library_notes").out,
             "[{\"id\":\"projects/my-plan\",\"title\":\"My Plan\",\"filePath\":" +
-                json_string((notes_ / "projects/my-plan.md").string()) +
+                json_quote((notes_ / "projects/my-plan.md").string()) +
                 ",\"relativePath\":\"projects/my-plan.md\",\"directory\":\"projects\",\"updatedAtMs\":1714521600123}]\n");
   set_mtime_ms(notes_ / "projects", 1714521600999);
   EXPECT_EQ(invoke("list_library_folders").out,
@@ -104,9 +104,9 @@ TEST_F(InvokeLibrary, OpensANoteByIdOrRelativePath) {
   write_file(notes_ / "projects/plan.md", "# Plan\n");
   set_mtime_ms(notes_ / "projects/plan.md", 5000);
   for (const char* id : {"projects/plan", "projects/plan.md", " /projects/plan/ "}) {
-    EXPECT_EQ(invoke("open_library_note", {{"noteId", json_string(id)}}).out,
+    EXPECT_EQ(invoke("open_library_note", {{"noteId", json_quote(id)}}).out,
               "{\"id\":\"projects/plan\",\"title\":\"Plan\",\"filePath\":" +
-                  json_string((notes_ / "projects/plan.md").string()) +
+                  json_quote((notes_ / "projects/plan.md").string()) +
                   ",\"relativePath\":\"projects/plan.md\",\"directory\":\"projects\",\"kind\":\"library\","
                   "\"content\":\"# Plan\\n\",\"updatedAtMs\":5000}\n")
         << id;
@@ -121,7 +121,7 @@ TEST_F(InvokeLibrary, OpensANoteByIdOrRelativePath) {
       {"./x", "That note path is invalid."},
   };
   for (const auto& c : refusals) {
-    const testing::RunResult run = invoke("open_library_note", {{"noteId", json_string(c.id)}});
+    const testing::RunResult run = invoke("open_library_note", {{"noteId", json_quote(c.id)}});
     EXPECT_EQ(run.exit_code, 1) << c.id;
     EXPECT_EQ(run.err, c.message) << c.id;
   }

@@ -20,7 +20,6 @@ using testing::RunResult;
 using testing::TempDir;
 using testing::write_file;
 
-std::string json_string(const std::string& text) { return json_quote(text); }
 
 class InvokeOpener : public ::testing::Test {
  protected:
@@ -40,7 +39,7 @@ class InvokeOpener : public ::testing::Test {
     std::vector<std::string> argv = {"env"};
     if (!cwd.empty()) argv.insert(argv.end(), {"-C", cwd.string()});
     argv.insert(argv.end(), {"PATH=" + bin_.string(), KELPA_INVOKE_PATH, command,
-                             "{\"filePath\":" + json_string(file_path) + "}"});
+                             "{\"filePath\":" + json_quote(file_path) + "}"});
     return testing::run_program(argv);
   }
 

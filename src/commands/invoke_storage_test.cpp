@@ -24,7 +24,6 @@ using testing::RunResult;
 using testing::TempDir;
 using testing::write_file;
 
-std::string json_string(const std::string& text) { return json_quote(text); }
 
 testing::RunResult invoke(const std::string& command, const std::string& args, bool unprivileged = false) {
   std::vector<std::string> argv = {KELPA_INVOKE_PATH, command, args};
@@ -46,15 +45,15 @@ struct Answer {
 };
 
 std::string open_daily_args(const std::string& folder, const std::string& key) {
-  return "{\"folderPath\":" + json_string(folder) + ",\"dateKey\":" + json_string(key) + "}";
+  return "{\"folderPath\":" + json_quote(folder) + ",\"dateKey\":" + json_quote(key) + "}";
 }
 
 std::string save_args(const fs::path& file, const std::string& content) {
-  return "{\"filePath\":" + json_string(file.string()) + ",\"content\":" + json_string(content) + "}";
+  return "{\"filePath\":" + json_quote(file.string()) + ",\"content\":" + json_quote(content) + "}";
 }
 
 std::string paste_args(const fs::path& note, const std::string& bytes, const std::string& mime = "null") {
-  return "{\"noteFilePath\":" + json_string(note.string()) + ",\"bytes\":" + bytes + ",\"mimeType\":" + mime + "}";
+  return "{\"noteFilePath\":" + json_quote(note.string()) + ",\"bytes\":" + bytes + ",\"mimeType\":" + mime + "}";
 }
 
 std::uint64_t mtime_ms(const fs::path& path) {
@@ -113,7 +112,7 @@ TEST_F(InvokeStorage, OpeningAnExistingDayChangesNothing) {
 TEST_F(InvokeStorage, TrimmedAndLinkedRootsGiveCanonicalPaths) {
   fs::create_directories(dir_ / "real");
   fs::create_directory_symlink(dir_ / "real", dir_ / "link");
-  for (const std::string root : {"  " + (dir_ / "real").string() + " \n", (dir_ / "link").string(),
+  for (const std::string& root : {"  " + (dir_ / "real").string() + " \n", (dir_ / "link").string(),
                                  (dir_ / "link/../real/.").string()}) {
     Answer note(invoke("open_daily_note", open_daily_args(root, "2024-05-01")));
     EXPECT_EQ(note.text("filePath"), (dir_ / "real/daily/2024-05-01.md").string()) << root;
@@ -293,7 +292,7 @@ TEST_F(InvokeStorage, ImageExtensionFollowsTheMimeType) {
     EXPECT_EQ(fs::path(path).extension().string(), c.extension) << c.mime;
     EXPECT_EQ(fs::path(path).parent_path(), dir_ / "daily/2024-05-01.assets");
   }
-  const testing::RunResult absent = invoke("save_pasted_image", "{\"noteFilePath\":" + json_string(note.string()) + ",\"bytes\":[7]}");
+  const testing::RunResult absent = invoke("save_pasted_image", "{\"noteFilePath\":" + json_quote(note.string()) + ",\"bytes\":[7]}");
   EXPECT_EQ(absent.exit_code, 0) << absent.err;
   EXPECT_NE(absent.out.find(".png\""), std::string::npos) << absent.out;
 }

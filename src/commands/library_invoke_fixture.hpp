@@ -29,7 +29,6 @@ using testing::write_file;
 inline constexpr uid_t kNobody = 65534;
 inline constexpr const char* kNotFound = "That note could not be found. It may have been moved or deleted.";
 
-inline std::string json_string(const std::string& text) { return json_quote(text); }
 
 // One JSON object of the answer, its values as text ("1000" for numbers).
 using Record = std::map<std::string, std::string>;
@@ -86,7 +85,7 @@ class InvokeLibrary : public ::testing::Test {
   fs::path notes_ = root_ / "notes";
 
   std::string args(const std::map<std::string, std::string>& extra) const {
-    std::string json = "{\"folderPath\":" + json_string(root_.string());
+    std::string json = "{\"folderPath\":" + json_quote(root_.string());
     for (const auto& [key, value] : extra) json += ",\"" + key + "\":" + value;
     return json + "}";
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_status.hpp"
 #include "desktop/child_process.hpp"
 #include "desktop/file_uri.hpp"
 #include "desktop/opener.hpp"
@@ -26,11 +27,6 @@ namespace {
 constexpr std::chrono::milliseconds kOpenerPatience{2000};
 
 bool handed_over(const ChildOutcome& outcome) { return outcome.succeeded || outcome.still_running; }
-
-bool metadata_readable(const std::string& path) {
-  struct stat info;
-  return !path.empty() && ::stat(path.c_str(), &info) == 0;
-}
 
 // Helpers get absolute paths only, so a note whose path begins with "-" is
 // never read as an option.
@@ -56,7 +52,7 @@ bool file_manager_shows(const fs::path& absolute_file) {
 }  // namespace
 
 Status reveal_note_in_finder(const std::string& file_path) {
-  const bool exists = metadata_readable(file_path);
+  const bool exists = exists_following_links(file_path);
   const fs::path absolute = file_path.empty() ? fs::path() : absolute_form(file_path);
   if (exists && file_manager_shows(absolute)) return ok_status();
 
@@ -70,7 +66,7 @@ Status reveal_note_in_finder(const std::string& file_path) {
 }
 
 Status open_note_in_default_app(const std::string& file_path) {
-  if (!metadata_readable(file_path)) return fail("That note does not exist yet.");
+  if (!exists_following_links(file_path)) return fail("That note does not exist yet.");
   const ChildOutcome outcome = run_and_wait_up_to("xdg-open", {absolute_form(file_path).native()}, kOpenerPatience);
   if (outcome.start_error != 0) return os_error("Couldn't open the note: ", outcome.start_error);
   if (!handed_over(outcome)) return fail("kelpa couldn't open that note.");

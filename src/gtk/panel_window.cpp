@@ -15,7 +15,7 @@ PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEv
   gtk_window_set_role(window_, "main");
   gtk_window_set_decorated(window_, FALSE);
   gtk_window_set_resizable(window_, FALSE);
-  gtk_widget_set_size_request(GTK_WIDGET(window_), kPanelWidth, kPanelHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(window_), shell::kPanelWidth, shell::kPanelHeight);
   gtk_window_set_keep_above(window_, TRUE);
   gtk_window_set_skip_taskbar_hint(window_, TRUE);
   gtk_window_set_skip_pager_hint(window_, TRUE);
@@ -86,7 +86,7 @@ std::optional<shell::PixelSize> PanelWindow::outer_size() {
   int height = 0;
   gtk_window_get_size(window_, &width, &height);
   if (width <= 0 || height <= 0) return std::nullopt;
-  return shell::PixelSize{std::max(width, kPanelWidth) * s, std::max(height, kPanelHeight) * s};
+  return shell::PixelSize{std::max(width, shell::kPanelWidth) * s, std::max(height, shell::kPanelHeight) * s};
 }
 
 std::optional<shell::MonitorInfo> PanelWindow::monitor_for(const shell::PixelRect& area) {

@@ -9,8 +9,6 @@
 
 namespace kelpa::gtk {
 
-inline constexpr int kPanelWidth = 412;
-inline constexpr int kPanelHeight = 560;
 
 class PanelWindow final : public shell::WindowHost {
  public:

@@ -17,12 +17,9 @@ namespace kelpa::notes {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Writes every byte and flushes the file to stable storage; 0 or an errno.
-int write_and_sync(int fd, std::string_view text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
+int write_and_sync(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, data, left);
     if (n < 0) {
@@ -38,16 +35,12 @@ int write_and_sync(int fd, std::string_view text) {
   return 0;
 }
 
-// Makes the rename itself durable. Some file systems refuse to sync a
-// folder; the note is already in place then, so that is not a failure.
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
-
-}  // namespace
 
 unsigned long long clock_nanoseconds() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();

@@ -20,13 +20,13 @@ Result<NoteDocument> create_library_note(const std::string& folder_path, const s
     // A new note is always empty: its title lives only in its file name.
     if (Status written = atomic_write(path.value(), ""); !written) return std::move(written).take_error();
   }
-  return build_library_document(root.value() / std::string(kNotesFolder), path.value());
+  return build_library_document(notes_folder_of(root.value()), path.value());
 }
 
 Result<std::string> create_library_folder(const std::string& folder_path, const std::string& directory) {
   auto root = normalize_notebook_root(folder_path);
   if (!root) return std::move(root).take_error();
-  const fs::path notes_folder = root.value() / std::string(kNotesFolder);
+  const fs::path notes_folder = notes_folder_of(root.value());
   if (Status made = ensure_dir(notes_folder); !made) return std::move(made).take_error();
   auto relative = normalize_library_directory_relative_path(directory);
   if (!relative) return std::move(relative).take_error();

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "base/file_status.hpp"
 #include "notes/library_edit.hpp"
 #include "notes/paths.hpp"
 #include "base/unicode.hpp"
@@ -8,12 +9,6 @@ namespace kelpa::notes {
 
 namespace {
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-// True when anything at all, a dangling link included, holds the name.
-bool name_is_held(const fs::path& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
 }  // namespace
 
 std::string slug_from_title(std::string_view title) {
@@ -43,7 +38,7 @@ std::string candidate_note_name(std::string_view slug, unsigned long long n) {
 
 Result<fs::path> unique_library_path(const fs::path& root, const std::optional<std::string>& folder_text,
                                      std::string_view title, const std::optional<fs::path>& own_path) {
-  const fs::path notes_folder = root / std::string(kNotesFolder);
+  const fs::path notes_folder = notes_folder_of(root);
   if (Status made = ensure_dir(notes_folder); !made) return std::move(made).take_error();
   fs::path folder = notes_folder;
   if (folder_text && !is_blank(*folder_text)) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/file_status.hpp"
 #include "notes/atomic_write.hpp"
 #include "notes/library_edit.hpp"
 #include "notes/library_scan.hpp"
@@ -16,16 +17,6 @@
 namespace kelpa::notes {
 
 namespace {
-
-bool exists_following_links(const fs::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-bool name_is_held(const fs::path& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
 
 // Renames without ever replacing what another program may have put at the
 // new name since it was found free. File systems that can't promise that get
@@ -42,7 +33,7 @@ Result<NoteDocument> rename_library_note(const std::string& folder_path, const s
                                          const std::string& title) {
   auto root = normalize_notebook_root(folder_path);
   if (!root) return std::move(root).take_error();
-  const fs::path notes_folder = root.value() / std::string(kNotesFolder);
+  const fs::path notes_folder = notes_folder_of(root.value());
   auto relative = normalize_library_note_relative_path(note_id);
   if (!relative) return std::move(relative).take_error();
   const fs::path old_path = notes_folder / relative.value();

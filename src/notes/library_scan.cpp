@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/file_status.hpp"
 #include "notes/notebook.hpp"
 #include "base/os_error.hpp"
 #include "notes/paths.hpp"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr std::string_view kScanNotesFailed = "Couldn't scan notes: ";
 constexpr std::string_view kScanFoldersFailed = "Couldn't scan folders: ";
-
-Millis millis_of(const struct stat& info) {
-  if (info.st_mtim.tv_sec < 0) return 0;
-  return static_cast<Millis>(info.st_mtim.tv_sec) * 1000 + static_cast<Millis>(info.st_mtim.tv_nsec) / 1000000;
-}
 
 std::string joined(std::string_view prefix, std::string_view name) {
   std::string text;
@@ -205,8 +201,6 @@ bool bytewise_less(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool is_note_file_name(std::string_view name) { return name.size() > 3 && name.ends_with(".md"); }
-
 namespace {
 
 struct NoteVisitor {
@@ -220,11 +214,11 @@ struct NoteVisitor {
     if (!note_name) return ok_status();
     Millis updated = 0;
     if (kind.has_info) {
-      updated = millis_of(kind.info);
+      updated = modified_ms(kind.info);
     } else {
       struct stat info;
       // A note that vanished since the folder was read is still listed.
-      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) updated = millis_of(info);
+      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) updated = modified_ms(info);
     }
     return append_note(walk, name, updated, notes);
   }
@@ -248,7 +242,7 @@ struct FolderVisitor {
     folder.name = std::string(name);
     folder.relativePath = folder.id;
     folder.directory = walk.relative();
-    folder.updatedAtMs = kind.has_info ? millis_of(kind.info) : 0;
+    folder.updatedAtMs = kind.has_info ? modified_ms(kind.info) : 0;
     folders.push_back(std::move(folder));
     return walk.descend(folder_fd, entry.d_name, *this);
   }
@@ -279,10 +273,6 @@ void sort_library_folders(std::vector<FolderSummary>& folders) {
     return bytewise_less(a.relativePath, b.relativePath);
   });
 }
-
-namespace {
-fs::path notes_folder_of(const fs::path& root) { return root / std::string(kNotesFolder); }
-}  // namespace
 
 Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_path) {
   auto root = normalize_notebook_root(folder_path);

@@ -27,9 +27,6 @@ void sort_library_notes(std::vector<NoteSummary>& notes);
 // By relative path, byte by byte ("B" < "a" < "a-b" < "a/b" < "a0").
 void sort_library_folders(std::vector<FolderSummary>& folders);
 
-// True when a file name's extension is exactly "md" (".md" alone has none).
-bool is_note_file_name(std::string_view name);
-
 // The opened form of one library note, with its whole text.
 Result<NoteDocument> build_library_document(const std::filesystem::path& notes_folder,
                                             const std::filesystem::path& note_path);

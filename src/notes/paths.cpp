@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/file_status.hpp"
 #include "base/os_error.hpp"
 #include "notes/path_parts.hpp"
 #include "base/unicode.hpp"
@@ -17,11 +18,6 @@
 namespace kelpa::notes {
 
 namespace {
-
-bool is_existing_folder(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // mkdir -p: 0 on success (an existing folder counts), otherwise the errno of
 // the first mkdir that failed for a reason other than a missing parent.
@@ -90,8 +86,8 @@ Status ensure_dir(const fs::path& folder) {
 
 Millis updated_at_ms(const fs::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || info.st_mtim.tv_sec < 0) return 0;
-  return static_cast<Millis>(info.st_mtim.tv_sec) * 1000u + static_cast<Millis>(info.st_mtim.tv_nsec) / 1000000u;
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return modified_ms(info);
 }
 
 Result<std::string> load_text(const fs::path& path) {
@@ -196,7 +192,14 @@ Result<fs::path> normalize_library_note_relative_path(const std::string& text) {
   return join_parts(checked);
 }
 
-bool has_md_extension(const fs::path& path) { return extension_of(path) == "md"; }
+fs::path notes_folder_of(const fs::path& root) { return root / std::string(kNotesFolder); }
+
+bool is_note_file_name(std::string_view name) { return name.size() > 3 && name.ends_with(".md"); }
+
+bool has_md_extension(const fs::path& path) {
+  const auto name = file_name_of(path);
+  return name && is_note_file_name(*name);
+}
 
 std::string path_text(const fs::path& path) { return valid_utf8_or_replaced(path.native()); }
 

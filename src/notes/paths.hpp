@@ -47,7 +47,14 @@ Result<std::string> library_folder_id(const fs::path& notes_folder, const fs::pa
 Result<fs::path> normalize_library_directory_relative_path(const std::string& text);
 Result<fs::path> normalize_library_note_relative_path(const std::string& text);
 
-// True when the file name's extension is exactly "md".
+// The library's folder inside a notebook root.
+fs::path notes_folder_of(const fs::path& root);
+
+// True when a file name's extension is exactly "md" (".md" alone has none):
+// the one rule for what is a note.
+bool is_note_file_name(std::string_view name);
+
+// The same rule for the last name of a path.
 bool has_md_extension(const fs::path& path);
 
 // The path as UTF-8 text, invalid sequences replaced by U+FFFD.

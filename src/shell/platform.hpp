@@ -26,6 +26,10 @@ struct PixelSize {
   friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
+// The panel's size in logical pixels.
+inline constexpr int kPanelWidth = 412;
+inline constexpr int kPanelHeight = 560;
+
 struct PixelRect {
   int x = 0;
   int y = 0;

@@ -29,7 +29,7 @@ class FakeWindow final : public shell::WindowHost {
 
   bool visible = false;
   std::optional<shell::PixelPoint> position;
-  std::optional<shell::PixelSize> size = shell::PixelSize{412, 560};
+  std::optional<shell::PixelSize> size = shell::PixelSize{shell::kPanelWidth, shell::kPanelHeight};
   std::optional<shell::MonitorInfo> monitor = shell::MonitorInfo{{0, 0, 1280, 800}, {0, 30, 1280, 770}, 1};
   // The area of the last monitor query.
   std::optional<shell::PixelRect> monitor_asked_for;
