@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,8 @@ Reply to_reply(Result<T>&& result) {
 }
 
 // A table row: the command name, its argument keys with their types, and a
-// handler that receives the typed values in the same order.
+// handler that receives the typed values in the same order. A storage
+// operation is bound as it is; a handler that needs the shell takes it first.
 template <class... Specs, class Handler>
 CommandRow row(std::string_view name, std::array<std::string_view, sizeof...(Specs)> keys, Handler handler) {
   return CommandRow{name, [name, keys, handler](CommandArgs& args, ShellServices& shell) -> Reply {
@@ -81,7 +83,15 @@ CommandRow row(std::string_view name, std::array<std::string_view, sizeof...(Spe
                       }(std::index_sequence_for<Specs...>{});
                       if (rejection) return Reply::rejection(std::move(*rejection));
                       return std::apply(
-                          [&](auto&... value) { return to_reply(handler(shell, std::move(*value)...)); }, values);
+                          [&](auto&... value) {
+                            if constexpr (std::is_invocable_v<Handler, ShellServices&, typename Specs::type...>) {
+                              return to_reply(handler(shell, std::move(*value)...));
+                            } else {
+                              (void)shell;
+                              return to_reply(handler(std::move(*value)...));
+                            }
+                          },
+                          values);
                     }};
 }
 

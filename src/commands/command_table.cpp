@@ -8,53 +8,24 @@
 
 namespace kelpa::commands {
 
-using namespace commands;
-
 const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
-      row<String, String>("open_daily_note", {"folderPath", "dateKey"},
-                          [](ShellServices&, std::string folder, std::string date_key) {
-                            return notes::open_daily_note(folder, date_key);
-                          }),
-      row<String>("list_library_notes", {"folderPath"},
-                  [](ShellServices&, std::string folder) { return notes::list_library_notes(folder); }),
-      row<String>("list_library_folders", {"folderPath"},
-                  [](ShellServices&, std::string folder) { return notes::list_library_folders(folder); }),
-      row<String, String>("open_library_note", {"folderPath", "noteId"},
-                          [](ShellServices&, std::string folder, std::string note_id) {
-                            return notes::open_library_note(folder, note_id);
-                          }),
-      row<String, String, OptionalString>(
-          "create_library_note", {"folderPath", "title", "directory"},
-          [](ShellServices&, std::string folder, std::string title, std::optional<std::string> directory) {
-            return notes::create_library_note(folder, title, directory);
-          }),
-      row<String, String>("create_library_folder", {"folderPath", "directory"},
-                          [](ShellServices&, std::string folder, std::string directory) {
-                            return notes::create_library_folder(folder, directory);
-                          }),
+      row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note),
+      row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes),
+      row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders),
+      row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note),
+      row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
+                                          notes::create_library_note),
+      row<String, String>("create_library_folder", {"folderPath", "directory"}, notes::create_library_folder),
       row<String, String, String>("rename_library_note", {"folderPath", "noteId", "title"},
-                                  [](ShellServices&, std::string folder, std::string note_id, std::string title) {
-                                    return notes::rename_library_note(folder, note_id, title);
-                                  }),
-      row<String, String>("delete_library_folder", {"folderPath", "directory"},
-                          [](ShellServices&, std::string folder, std::string directory) {
-                            return notes::delete_library_folder(folder, directory);
-                          }),
-      row<String>("delete_note", {"filePath"},
-                  [](ShellServices&, std::string file_path) { return notes::delete_note(file_path); }),
-      row<String, String>("save_note", {"filePath", "content"},
-                          [](ShellServices&, std::string file_path, std::string content) {
-                            return notes::save_note(file_path, content);
-                          }),
-      row<String, Bytes, OptionalString>(
-          "save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
-          [](ShellServices&, std::string note_file_path, std::vector<std::uint8_t> bytes,
-             std::optional<std::string> mime_type) { return notes::save_pasted_image(note_file_path, bytes, mime_type); }),
-      row<String>("reveal_note_in_finder", {"filePath"},
-                  [](ShellServices&, std::string file_path) { return desktop::reveal_note_in_finder(file_path); }),
-      row<String>("open_note_in_default_app", {"filePath"},
-                  [](ShellServices&, std::string file_path) { return desktop::open_note_in_default_app(file_path); }),
+                                  notes::rename_library_note),
+      row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder),
+      row<String>("delete_note", {"filePath"}, notes::delete_note),
+      row<String, String>("save_note", {"filePath", "content"}, notes::save_note),
+      row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
+                                         notes::save_pasted_image),
+      row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder),
+      row<String>("open_note_in_default_app", {"filePath"}, desktop::open_note_in_default_app),
       row<>("toggle_main_window", {}, [](ShellServices& shell) { return shell.toggle_main_window(); }),
       row<>("hide_main_window", {}, [](ShellServices& shell) { return shell.hide_main_window(); }),
       row<Boolean>("set_panel_auto_hide", {"enabled"},
@@ -85,17 +56,23 @@ bool CommandDispatcher::has_command(std::string_view name) { return find_row(nam
 
 Reply CommandDispatcher::dispatch(std::string_view name, CommandArgs args) {
   const CommandRow* command = find_row(name);
-  if (command == nullptr) return Reply::rejection(unknown_command(name));
-  std::lock_guard lock(busy_);
+  if (command == nullptr) return Reply::rejection(unknown_command(name), Reply::Stage::unknown_command);
   return command->run(args, shell_);
 }
 
 Reply CommandDispatcher::dispatch_json(std::string_view name, std::string json_args) {
-  if (!has_command(name)) return Reply::rejection(unknown_command(name));
+  return dispatch_json_with_bytes(name, std::move(json_args), {}, {});
+}
+
+Reply CommandDispatcher::dispatch_json_with_bytes(std::string_view name, std::string json_args,
+                                                  const std::string& bytes_key, std::vector<std::uint8_t> bytes) {
+  if (!has_command(name)) return Reply::rejection(unknown_command(name), Reply::Stage::unknown_command);
   auto args = decode_json_args(std::move(json_args));
   if (!args.ok()) {
-    return Reply::rejection("Invalid arguments for the command " + json_quote(name) + ": " + args.error() + ".");
+    return Reply::rejection("Invalid arguments for the command " + json_quote(name) + ": " + args.error() + ".",
+                            Reply::Stage::invalid_arguments);
   }
+  if (!bytes_key.empty()) args.value()[bytes_key] = std::move(bytes);
   return dispatch(name, std::move(args).value());
 }
 

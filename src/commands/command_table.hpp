@@ -3,8 +3,8 @@
 // notebook storage and the shell. Names match exactly; arguments are decoded
 // by key and type in one step before the operation runs.
 
+#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +15,19 @@
 namespace kelpa::commands {
 
 // One answer: the result as JSON text, or the rejection text for the user.
+// A rejection also says how far the request got, for transports that answer
+// with a status of their own.
 struct Reply {
+  enum class Stage { ran, unknown_command, invalid_arguments };
+
   bool ok = false;
   std::string body;
+  Stage stage = Stage::ran;
 
   static Reply success(std::string json) { return Reply{true, std::move(json)}; }
-  static Reply rejection(std::string message) { return Reply{false, std::move(message)}; }
+  static Reply rejection(std::string message, Stage stage = Stage::ran) {
+    return Reply{false, std::move(message), stage};
+  }
 };
 
 struct CommandRow {
@@ -31,19 +38,21 @@ struct CommandRow {
 // All commands, in one place.
 const std::vector<CommandRow>& command_rows();
 
-// Serves requests one at a time: a second request waits for the first.
+// Finds a command by name, decodes its arguments and runs it.
 class CommandDispatcher {
  public:
   explicit CommandDispatcher(ShellServices& shell) : shell_(shell) {}
 
   Reply dispatch(std::string_view name, CommandArgs args);
   Reply dispatch_json(std::string_view name, std::string json_args);
+  // The same with one large byte argument that arrived beside the JSON.
+  Reply dispatch_json_with_bytes(std::string_view name, std::string json_args, const std::string& bytes_key,
+                                 std::vector<std::uint8_t> bytes);
 
   static bool has_command(std::string_view name);
 
  private:
   ShellServices& shell_;
-  std::mutex busy_;
 };
 
 }  // namespace kelpa::commands

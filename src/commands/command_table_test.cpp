@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "commands/command_args.hpp"
 #include "commands/command_table.hpp"
@@ -188,36 +185,6 @@ TEST(JsonWriter, EscapesTextAndReplacesInvalidUtf8) {
   EXPECT_EQ(json_quote("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
   EXPECT_EQ(json_quote("bad\xFF"), "\"bad\xEF\xBF\xBD\"");
   EXPECT_EQ(json_quote("\xE2\x80\xA8"), R"("\u2028")");
-}
-
-// The first request holds the dispatcher until it answers.
-class SlowShell final : public ShellServices {
- public:
-  Status toggle_main_window() override {
-    entered.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    log.push_back("toggle done");
-    return ok_status();
-  }
-  Status hide_main_window() override {
-    log.push_back("hide");
-    return ok_status();
-  }
-  void set_panel_auto_hide(bool) override {}
-  Result<std::string> sync_global_shortcut(const std::string&) override { return fail("no"); }
-  Result<std::vector<std::string>> list_system_fonts() override { return std::vector<std::string>{}; }
-  std::atomic<bool> entered{false};
-  std::vector<std::string> log;
-};
-
-TEST(CommandDispatcher, ServesOneRequestAtATime) {
-  SlowShell shell;
-  CommandDispatcher dispatcher(shell);
-  std::thread first([&] { (void)dispatcher.dispatch_json("toggle_main_window", "{}"); });
-  while (!shell.entered.load()) std::this_thread::yield();
-  (void)dispatcher.dispatch_json("hide_main_window", "{}");
-  first.join();
-  EXPECT_EQ(shell.log, (std::vector<std::string>{"toggle done", "hide"}));
 }
 
 }  // namespace

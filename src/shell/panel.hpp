@@ -2,7 +2,6 @@
 // The panel's life: revealed under the tray icon, hidden on request or when
 // it loses the focus, and the page told each time it is shown.
 
-#include <atomic>
 
 #include "shell/platform.hpp"
 
@@ -30,15 +29,15 @@ class Panel {
   bool is_shown();
 
   // PanelAutoHide: whether losing the focus hides the panel.
-  void set_auto_hide(bool enabled) { auto_hide_.store(enabled, std::memory_order_relaxed); }
-  bool auto_hide() const { return auto_hide_.load(std::memory_order_relaxed); }
+  void set_auto_hide(bool enabled) { auto_hide_ = enabled; }
+  bool auto_hide() const { return auto_hide_; }
 
   // Hides the panel when it loses the focus while auto-hide is on.
   void on_window_event(const WindowEvent& event);
 
  private:
   Platform& platform_;
-  std::atomic<bool> auto_hide_{true};
+  bool auto_hide_ = true;
 };
 
 }  // namespace kelpa::shell

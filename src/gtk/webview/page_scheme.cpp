@@ -104,23 +104,17 @@ void PageScheme::serve_upload(WebKitURISchemeRequest* request, const std::string
     finish_with_text(request, 400, kTextType, body.error());
     return;
   }
-  if (!commands::CommandDispatcher::has_command(upload->command)) {
-    finish_with_text(request, 404, kTextType, dispatcher_.dispatch(upload->command, {}).body);
-    return;
-  }
-  auto args = commands::decode_json_args(std::move(upload->args_json));
-  if (!args.ok()) {
-    finish_with_text(request, 400, kTextType,
-                     "Invalid arguments for the command " + commands::json_quote(upload->command) + ": " + args.error() + ".");
-    return;
-  }
-  args.value()[upload->bytes_key] = std::move(body).value();
-  const commands::Reply reply = dispatcher_.dispatch(upload->command, std::move(args).value());
+  const commands::Reply reply = dispatcher_.dispatch_json_with_bytes(upload->command, std::move(upload->args_json),
+                                                                     upload->bytes_key, std::move(body).value());
   if (reply.ok) {
     finish_with_text(request, 200, kJsonType, reply.body);
-  } else {
-    finish_with_text(request, 422, kTextType, reply.body);
+    return;
   }
+  using Stage = commands::Reply::Stage;
+  const int status = reply.stage == Stage::unknown_command     ? 404
+                       : reply.stage == Stage::invalid_arguments ? 400
+                                                                 : 422;
+  finish_with_text(request, status, kTextType, reply.body);
 }
 
 }  // namespace kelpa::gtk

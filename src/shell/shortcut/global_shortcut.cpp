@@ -16,9 +16,8 @@ GlobalShortcut::GlobalShortcut(HotKeyService& hot_keys, std::function<void()> to
     : hot_keys_(hot_keys), toggle_panel_(std::move(toggle_panel)) {}
 
 GlobalShortcut::~GlobalShortcut() {
-  std::lock_guard lock(registered_.mutex);
-  if (!registered_.accelerator) return;
-  const auto current = parse_accelerator(*registered_.accelerator);
+  if (!registered_) return;
+  const auto current = parse_accelerator(*registered_);
   if (current.ok() && hot_keys_.is_registered(current.value())) (void)hot_keys_.unregister_hot_key(current.value());
 }
 
@@ -26,22 +25,21 @@ Result<std::string> GlobalShortcut::sync(const std::string& shortcut) {
   const std::string accelerator_text = trim_white_space(shortcut);
   if (accelerator_text.empty()) return fail("Choose a shortcut first.");
 
-  std::lock_guard lock(registered_.mutex);
   const Status replaced = replace_registration(accelerator_text);
   if (!replaced.ok()) return fail(replaced.error());
-  registered_.accelerator = accelerator_text;
+  registered_ = accelerator_text;
   return std::string(kActive) + accelerator_text;
 }
 
-// Called with the mutex held. On failure the stored text is left alone, even
+// On failure the stored text is left alone, even
 // when the previous hot key has already been removed.
 Status GlobalShortcut::replace_registration(const std::string& accelerator_text) {
-  if (registered_.accelerator) {
+  if (registered_) {
     // The stored text was registered once, so it parses.
-    const auto previous = parse_accelerator(*registered_.accelerator);
+    const auto previous = parse_accelerator(*registered_);
     const bool previous_live = previous.ok() && hot_keys_.is_registered(previous.value());
     if (previous_live) {
-      if (*registered_.accelerator == accelerator_text) return ok_status();
+      if (*registered_ == accelerator_text) return ok_status();
       const Status cleared = hot_keys_.unregister_hot_key(previous.value());
       if (!cleared.ok()) return fail("Couldn't clear the previous shortcut: " + cleared.error());
     }
@@ -58,8 +56,7 @@ void GlobalShortcut::on_hot_key(HotKeyState state) {
 }
 
 std::optional<std::string> GlobalShortcut::registered_accelerator() {
-  std::lock_guard lock(registered_.mutex);
-  return registered_.accelerator;
+  return registered_;
 }
 
 }  // namespace kelpa::shell

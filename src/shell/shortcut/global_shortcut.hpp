@@ -1,10 +1,10 @@
 #pragma once
 // The one system-wide key combination that toggles the panel. The page asks
 // for a combination when it starts and after every change; at most one of
-// kelpa's hot keys is registered at any time.
+// kelpa's hot keys is registered at any time. It lives on the main loop, like
+// every window and shortcut command.
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -12,13 +12,6 @@
 #include "base/result.hpp"
 
 namespace kelpa::shell {
-
-// The accelerator that the last successful request registered, trimmed and
-// exactly as the page sent it; nothing at start.
-struct RegisteredGlobalShortcut {
-  std::mutex mutex;
-  std::optional<std::string> accelerator;
-};
 
 class GlobalShortcut {
  public:
@@ -42,7 +35,9 @@ class GlobalShortcut {
 
   HotKeyService& hot_keys_;
   std::function<void()> toggle_panel_;
-  RegisteredGlobalShortcut registered_;
+  // The accelerator that the last successful request registered, trimmed and
+  // exactly as the page sent it; nothing at start.
+  std::optional<std::string> registered_;
 };
 
 }  // namespace kelpa::shell
