@@ -1,7 +1,7 @@
 import { Editor } from "@tiptap/core";
 import { DOMParser } from "@tiptap/pm/model";
 import { editorExtensions } from "./extensions";
-import { installFakeKelpa, removeFakeKelpa } from "../app/testing/fakeKelpa";
+import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
 
 beforeEach(() => {
   installFakeKelpa();

@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 
 export interface LibraryTreeNode {
   // Null only for the root.

@@ -1,8 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_SETTINGS } from "../app/settings";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../app/testing/fakeKelpa";
-import type { Settings } from "../app/types";
+import { DEFAULT_SETTINGS, type Settings } from "../shared/settings";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
 import { SettingsPanel, type SettingsPanelProps } from "./SettingsPanel";
 import { BUILT_IN_FONTS } from "./fontOptions";
 

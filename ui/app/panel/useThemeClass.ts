@@ -1,5 +1,5 @@
 import { effectiveTheme } from "../appearance";
-import type { ColorScheme } from "../types";
+import type { ColorScheme } from "../../shared/settings";
 import { useSystemTheme } from "./useSystemTheme";
 
 // The class the outermost element carries for the look in force: the chosen
