@@ -265,7 +265,7 @@ describe("choosing the notebook folder", () => {
 describe("the shortcut", () => {
   test("a recorded combination is stored, registered, and its refusal shown under the recorder", async () => {
     fake.on("sync_global_shortcut", (args) => {
-      if (args.shortcut === "Control+Alt+K") throw "Unable to register hotkey: Control+Alt+K is already grabbed";
+      if (args.shortcut === "CommandOrControl+Alt+K") throw "Unable to register hotkey: Control+Alt+K is already grabbed";
       return `Active: ${args.shortcut}`;
     });
     await startApp();
@@ -275,11 +275,11 @@ describe("the shortcut", () => {
     fireEvent.click(button("Record"));
     fireEvent.keyDown(document.body, { key: "k", code: "KeyK", ctrlKey: true, altKey: true });
     await advance();
-    expect(fake.callsOf("sync_global_shortcut").at(-1)?.args).toEqual({ shortcut: "Control+Alt+K" });
+    expect(fake.callsOf("sync_global_shortcut").at(-1)?.args).toEqual({ shortcut: "CommandOrControl+Alt+K" });
     expect(document.querySelector(".field-status")?.textContent).toBe(
       "That shortcut is already taken by macOS or another app. Try a different combo.",
     );
-    expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).shortcut).toBe("Control+Alt+K");
+    expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).shortcut).toBe("CommandOrControl+Alt+K");
   });
 });
 
