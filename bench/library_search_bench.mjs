@@ -9,7 +9,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const pageModule = join(here, "..", "ui", "library", "browser", "openLibraryPage.mjs");
+const pageModule = join(here, "..", "ui", "browser", "libraryPage.mjs");
 const QUERIES = ["meeting", "plan 4", "area-7", "budget review", "garden-3", "zq"];
 
 const median = (values) => {

@@ -5,16 +5,8 @@
 // holding the same rendered note, keydown → input event, which is what the
 // browser itself needs to edit a document of that size.
 //
-// Run: node bench/typing_bench.mjs   (builds the harness page when missing)
-import { existsSync } from "node:fs";
-import { execFileSync } from "node:child_process";
-import { fileURLToPath } from "node:url";
-
-const UI = fileURLToPath(new URL("../ui/", import.meta.url));
-if (!existsSync(`${UI}e2e-browser/dist/harness.html`) || process.env.REBUILD) {
-  execFileSync("npx", ["vite", "build", "-c", "e2e-browser/vite.config.ts"], { cwd: UI, stdio: "inherit" });
-}
-const { openHarness } = await import(`${UI}e2e-browser/browser.mjs`);
+// Run: node bench/typing_bench.mjs   (builds the harness page each run)
+import { openHarness } from "../ui/browser/editorHarness.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES ?? 40);
 const SIZES = [10_000, 100_000, 1_000_000];

@@ -4,9 +4,9 @@
 import { readFile } from "node:fs/promises";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchHeadlessChromium, serveFolder } from "../../ui/browser-testing/chromium.mjs";
-import { runScenes } from "./runScenes.mjs";
-import { DAILY_TEXT, FOLDERS, NOTES, SYSTEM_FONTS, settingsFor } from "./sampleNotebook.mjs";
+import { launchHeadlessChromium, serveFolder } from "../../ui/browser/chromium.mjs";
+import { runScenes } from "./run_scenes.mjs";
+import { DAILY_TEXT, FOLDERS, NOTES, SYSTEM_FONTS, settingsFor } from "./sample_notebook.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -15,7 +15,7 @@ const PANEL = { width: 412, height: 560 };
 
 const server = await serveFolder(distDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
-const fakeBridge = await readFile(join(here, "fakeBridge.js"), "utf8");
+const fakeBridge = await readFile(join(here, "fake_bridge.js"), "utf8");
 const sample = { dailyText: DAILY_TEXT, folders: FOLDERS, notes: NOTES, systemFonts: SYSTEM_FONTS };
 const browser = await launchHeadlessChromium();
 

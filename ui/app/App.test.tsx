@@ -2,11 +2,11 @@ import { Profiler } from "react";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
 import { App } from "./App";
-import { SETTINGS_STORAGE_KEY } from "./settings";
-import { advance, startApp, useFixedMorningClock } from "./testing/appUnderTest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
-import { FakeNotebook, NOTEBOOK } from "./testing/fakeNotebook";
-import { installLayoutStubs } from "./testing/domPolyfills";
+import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
+import { advance, startApp, useFixedMorningClock } from "./appUnderTest";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
+import { installLayoutStubs } from "../testing/domPolyfills";
 
 const TODAY = "2026-04-18";
 let fake: FakeKelpa;
@@ -20,7 +20,7 @@ beforeAll(installLayoutStubs);
 beforeEach(() => {
   useFixedMorningClock();
   fake = installFakeKelpa();
-  notebook = new FakeNotebook(fake);
+  notebook = new FakeNotebook().install(fake);
 });
 
 afterEach(() => {
@@ -51,7 +51,7 @@ const button = (name: string) => screen.getByRole("button", { name });
 const saves = () => fake.callsOf("save_note").map((call) => call.args);
 
 test("start-up sends the listings and the shortcut before opening today's note", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "hello");
+  notebook.writeDaily(TODAY, "hello");
   await startApp();
   expect(fake.commandNames()).toEqual([
     "list_library_folders",
@@ -69,7 +69,7 @@ test("start-up sends the listings and the shortcut before opening today's note",
 });
 
 test("continuous typing writes nothing; one save follows 320 ms after the last keystroke", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "start");
+  notebook.writeDaily(TODAY, "start");
   await startApp();
   for (const letter of "abcdef") {
     await type(letter);
@@ -85,7 +85,7 @@ test("continuous typing writes nothing; one save follows 320 ms after the last k
 });
 
 test("typing does not re-render the page, so a keystroke's cost does not grow with React's work", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "text");
+  notebook.writeDaily(TODAY, "text");
   localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ notebookPath: NOTEBOOK }));
   let commits = 0;
   render(
@@ -102,8 +102,8 @@ test("typing does not re-render the page, so a keystroke's cost does not grow wi
 });
 
 test("an edit then Previous day still saves to the edited day, then shows the previous day", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "today");
-  notebook.files.set(notebook.dailyPath("2026-04-17"), "yesterday");
+  notebook.writeDaily(TODAY, "today");
+  notebook.writeDaily("2026-04-17", "yesterday");
   await startApp();
   await type("!");
   fireEvent.click(button("Previous day"));
@@ -116,7 +116,7 @@ test("an edit then Previous day still saves to the edited day, then shows the pr
 });
 
 test("settings and straight back within 320 ms shows the edited text, read after the save answered", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "draft");
+  notebook.writeDaily(TODAY, "draft");
   await startApp();
   await type(" two");
   fake.hold("save_note");
@@ -134,7 +134,7 @@ test("settings and straight back within 320 ms shows the edited text, read after
 });
 
 test("quitting inside the pause writes the edit, and the app is told to end only once it is on disk", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "start");
+  notebook.writeDaily(TODAY, "start");
   await startApp();
   await type("!");
   fake.hold("save_note");
@@ -151,7 +151,7 @@ test("quitting inside the pause writes the edit, and the app is told to end only
 });
 
 test("quitting after a failed save tries the text once more; with nothing unsaved it writes nothing", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "text");
+  notebook.writeDaily(TODAY, "text");
   await startApp();
   await act(() => fake.prepareToQuit());
   expect(saves()).toEqual([]);
@@ -164,11 +164,11 @@ test("quitting after a failed save tries the text once more; with nothing unsave
   fake.on("save_note", save);
   await act(() => fake.prepareToQuit());
   expect(saves().at(-1)).toEqual({ filePath: notebook.dailyPath(TODAY), content: "text1" });
-  expect(notebook.files.get(notebook.dailyPath(TODAY))).toBe("text1");
+  expect(notebook.daily.get(TODAY)).toBe("text1");
 });
 
 test("a failed save shows its message; the next edit saves the whole text and clears it", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "text");
+  notebook.writeDaily(TODAY, "text");
   await startApp();
   const save = fake.handlers.get("save_note")!;
   fake.on("save_note", () => {
@@ -186,7 +186,7 @@ test("a failed save shows its message; the next edit saves the whole text and cl
 });
 
 test("an edit whose save failed while leaving the note comes back with the note and is saved again", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "today");
+  notebook.writeDaily(TODAY, "today");
   await startApp();
   const save = fake.handlers.get("save_note")!;
   fake.on("save_note", () => {
@@ -201,14 +201,14 @@ test("an edit whose save failed while leaving the note comes back with the note 
   await advance();
   expect(editorText()).toBe("today!");
   await advance(320);
-  expect(notebook.files.get(notebook.dailyPath(TODAY))).toBe("today!");
+  expect(notebook.daily.get(TODAY)).toBe("today!");
   expect(document.querySelector(".inline-message.error")).toBeNull();
 });
 
 test("a load replaced by a newer one changes nothing when it answers late", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "today");
-  notebook.files.set(notebook.dailyPath("2026-04-17"), "seventeenth");
-  notebook.files.set(notebook.dailyPath("2026-04-16"), "sixteenth");
+  notebook.writeDaily(TODAY, "today");
+  notebook.writeDaily("2026-04-17", "seventeenth");
+  notebook.writeDaily("2026-04-16", "sixteenth");
   await startApp();
   fake.hold("open_daily_note");
   fireEvent.click(button("Previous day"));
@@ -230,7 +230,7 @@ test("a load replaced by a newer one changes nothing when it answers late", asyn
 });
 
 test("loading never writes, even when the editor would write the Markdown differently", async () => {
-  notebook.files.set(notebook.dailyPath(TODAY), "* one\n* two\n\n# Title");
+  notebook.writeDaily(TODAY, "* one\n* two\n\n# Title");
   await startApp();
   fireEvent.click(button("Go to today"));
   await advance(2000);
@@ -239,7 +239,7 @@ test("loading never writes, even when the editor would write the Markdown differ
   fireEvent.click(button("Next day"));
   await advance(2000);
   expect(saves()).toEqual([]);
-  expect(notebook.files.get(notebook.dailyPath(TODAY))).toBe("* one\n* two\n\n# Title");
+  expect(notebook.daily.get(TODAY)).toBe("* one\n* two\n\n# Title");
 });
 
 test("on today the next-day button plans tomorrow; tomorrow is the last reachable day", async () => {
@@ -295,15 +295,15 @@ test("without a notebook the day and library buttons are disabled and the onboar
 });
 
 test("the library editor shows the chosen note, falls back to the first note, and reads Note without one", async () => {
-  notebook.files.set(notebook.libraryPath("alpha"), "first");
-  notebook.files.set(notebook.libraryPath("beta"), "second");
+  notebook.writeNote("alpha", "first");
+  notebook.writeNote("beta", "second");
   await startApp({ notebookPath: NOTEBOOK, lastLibraryNoteId: "gone" });
   fireEvent.click(button("Notes"));
   await advance();
-  fireEvent.click(screen.getByText("beta", { selector: ".lib-note-title" }));
+  fireEvent.click(screen.getByText("Beta", { selector: ".lib-note-title" }));
   await advance();
   expect(editorText()).toBe("second");
-  expect(within(document.querySelector(".panel-header")!).getByText("beta")).toBeTruthy();
+  expect(within(document.querySelector(".panel-header")!).getByText("Beta")).toBeTruthy();
   expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).lastLibraryNoteId).toBe("beta");
 
   const header = () => within(document.querySelector(".panel-header")!);
@@ -311,16 +311,16 @@ test("the library editor shows the chosen note, falls back to the first note, an
   // first note instead, and the selection follows.
   fireEvent.click(button("Open settings"));
   await advance();
-  notebook.files.delete(notebook.libraryPath("beta"));
+  notebook.notes.delete("beta");
   fireEvent.click(button("Return to note"));
   await advance();
   expect(editorText()).toBe("first");
-  expect(header().getByText("alpha")).toBeTruthy();
+  expect(header().getByText("Alpha")).toBeTruthy();
   expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).lastLibraryNoteId).toBe("alpha");
 
   fireEvent.click(button("Open settings"));
   await advance();
-  notebook.files.delete(notebook.libraryPath("alpha"));
+  notebook.notes.delete("alpha");
   fireEvent.click(button("Return to note"));
   await advance();
   expect(header().getByText("Note")).toBeTruthy();

@@ -7,10 +7,10 @@ import {
   ChevronRightIcon,
   GearIcon,
   NoteSheetIcon,
+  DeleteNoteIcon,
   PlusIcon,
-  TrashIcon,
-} from "./icons";
-import type { Screen } from "./types";
+} from "../shared/icons";
+import type { Screen } from "./useNavigation";
 
 export interface DayButtonsState {
   canGoPrevious: boolean;
@@ -101,7 +101,7 @@ export function AppHeader(props: AppHeaderProps) {
       <div className="header-side header-side-right">
         {isLibraryScreen ? (
           <IconButton label="Create note" onClick={props.onCreateNote} isDisabled={!hasNotebook} isActive>
-            <PlusIcon />
+            <PlusIcon scale="header" />
           </IconButton>
         ) : (
           <IconButton label="Notes" onClick={props.onOpenLibrary} isDisabled={!hasNotebook}>
@@ -110,7 +110,7 @@ export function AppHeader(props: AppHeaderProps) {
         )}
         {props.canDeleteNote && (
           <IconButton label="Delete note" onClick={props.onDeleteNote}>
-            <TrashIcon />
+            <DeleteNoteIcon />
           </IconButton>
         )}
         <IconButton

@@ -2,7 +2,7 @@
 import { DeleteFolderDialog } from "../library/DeleteFolderDialog";
 import { DeleteNoteDialog } from "../library/DeleteNoteDialog";
 import { LibraryComposer } from "../library/LibraryComposer";
-import type { FolderSummary, NoteSummary } from "./types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 import type { LibraryFlows } from "./useLibraryFlows";
 
 export interface LibraryDialogsProps {

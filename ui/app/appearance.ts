@@ -1,5 +1,5 @@
 // Turning settings into what the page looks like: theme and editor font.
-import type { ColorScheme, Theme } from "./types";
+import type { ColorScheme, Theme } from "../shared/settings";
 
 export const DARK_SCHEME_QUERY = "(prefers-color-scheme: dark)";
 

@@ -1,27 +1,27 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
-import { SETTINGS_STORAGE_KEY } from "./settings";
-import { installLayoutStubs } from "./testing/domPolyfills";
-import { FakeLibrary, NOTEBOOK } from "./testing/fakeLibrary";
-import { advance, startApp as startPage, useFixedMorningClock } from "./testing/appUnderTest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
+import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
+import { installLayoutStubs } from "../testing/domPolyfills";
+import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
+import { advance, startApp as startPage, useFixedMorningClock } from "./appUnderTest";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
 
 // Each case renders the whole page with its editor; on a busy machine that
 // takes seconds.
 vi.setConfig({ testTimeout: 20_000 });
 
 let fake: FakeKelpa;
-let library: FakeLibrary;
+let library: FakeNotebook;
 
 beforeAll(installLayoutStubs);
 
 beforeEach(() => {
   useFixedMorningClock();
   fake = installFakeKelpa();
-  library = new FakeLibrary(
-    { "projects/plan": "the plan", "projects/client/brief": "brief", welcome: "hello" },
-    ["projects", "projects/client", "archive"],
-  ).install(fake);
+  library = new FakeNotebook({
+    notes: { "projects/plan": "the plan", "projects/client/brief": "brief", welcome: "hello" },
+    folders: ["projects", "projects/client", "archive"],
+  }).install(fake);
 });
 
 afterEach(() => {

@@ -1,5 +1,5 @@
-import { listLibraryFolders, listLibraryNotes } from "./commands";
-import type { FolderSummary, NoteSummary } from "./types";
+import { listLibraryFolders, listLibraryNotes } from "../bridge/commands";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 
 export interface LibraryLists {
   folders: FolderSummary[];

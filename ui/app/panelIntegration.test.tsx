@@ -2,11 +2,11 @@
 // shown, Escape, the notebook choice, the shortcut status and the theme.
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { PANEL_OPENED_EVENT } from "./panel/usePanelOpened";
-import { SETTINGS_STORAGE_KEY } from "./settings";
-import { installLayoutStubs } from "./testing/domPolyfills";
-import { advance, startApp, useFixedMorningClock } from "./testing/appUnderTest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "./testing/fakeKelpa";
-import { FakeNotebook, NOTEBOOK } from "./testing/fakeNotebook";
+import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
+import { installLayoutStubs } from "../testing/domPolyfills";
+import { advance, startApp, useFixedMorningClock } from "./appUnderTest";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
 
 const TODAY = "2026-04-18";
 let fake: FakeKelpa;
@@ -17,8 +17,8 @@ beforeAll(installLayoutStubs);
 beforeEach(() => {
   useFixedMorningClock();
   fake = installFakeKelpa();
-  notebook = new FakeNotebook(fake);
-  notebook.files.set(notebook.dailyPath(TODAY), "today's text");
+  notebook = new FakeNotebook().install(fake);
+  notebook.writeDaily(TODAY, "today's text");
 });
 
 afterEach(() => {
@@ -65,9 +65,9 @@ describe("the panel being shown", () => {
   });
 
   test("from a library note it lands on today with an empty history, so Escape hides", async () => {
-    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    notebook.writeNote("plan", "the plan");
     await startApp();
-    await openLibraryNote("plan");
+    await openLibraryNote("Plan");
     expect(editorText()).toBe("the plan");
 
     await showPanel();
@@ -108,11 +108,11 @@ describe("sheets and dialogs", () => {
   });
 
   test.each([
-    ["a note", "Delete plan"],
+    ["a note", "Delete Plan"],
     ["a folder", "Delete folder projects"],
   ])("showing the panel closes the delete dialog of %s", async (_kind, deleteButton) => {
-    notebook.files.set(notebook.libraryPath("plan"), "the plan");
-    notebook.files.set(notebook.libraryPath("projects/idea"), "an idea");
+    notebook.writeNote("plan", "the plan");
+    notebook.writeNote("projects/idea", "an idea");
     await startApp();
     await click("Notes");
     await click(deleteButton);
@@ -123,9 +123,9 @@ describe("sheets and dialogs", () => {
   });
 
   test("showing the panel leaves rename mode without renaming", async () => {
-    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    notebook.writeNote("plan", "the plan");
     await startApp();
-    await openLibraryNote("plan");
+    await openLibraryNote("Plan");
     fireEvent.doubleClick(document.querySelector(".header-title")!);
     fireEvent.change(document.querySelector(".header-title-input")!, { target: { value: "Renamed" } });
     await showPanel();
@@ -133,9 +133,9 @@ describe("sheets and dialogs", () => {
     expect(count("rename_library_note")).toBe(0);
 
     // Renaming again starts from the title, not from the text left behind.
-    await openLibraryNote("plan");
+    await openLibraryNote("Plan");
     fireEvent.doubleClick(document.querySelector(".header-title")!);
-    expect((document.querySelector(".header-title-input") as HTMLInputElement).value).toBe("plan");
+    expect((document.querySelector(".header-title-input") as HTMLInputElement).value).toBe("Plan");
   });
 
   test("Escape closes the composer first, then the library steps back", async () => {
@@ -150,15 +150,15 @@ describe("sheets and dialogs", () => {
   });
 
   test("Escape cancels a delete dialog but not a delete that is running", async () => {
-    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    notebook.writeNote("plan", "the plan");
     await startApp();
     await click("Notes");
-    await click("Delete plan");
+    await click("Delete Plan");
     await pressEscape();
     expect(deleteDialog()).toBeNull();
     expect(headerTitle()).toBe("Notes");
 
-    await click("Delete plan");
+    await click("Delete Plan");
     fake.hold("delete_note");
     fireEvent.click(within(deleteDialog() as HTMLElement).getByRole("button", { name: "Delete note" }));
     await advance();
@@ -173,29 +173,29 @@ describe("sheets and dialogs", () => {
   });
 
   test("Escape in the rename field gives up renaming and nothing more", async () => {
-    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    notebook.writeNote("plan", "the plan");
     await startApp();
-    await openLibraryNote("plan");
+    await openLibraryNote("Plan");
     fireEvent.doubleClick(document.querySelector(".header-title")!);
     const field = document.querySelector(".header-title-input") as HTMLInputElement;
     field.focus();
     await pressEscape();
     expect(document.querySelector(".header-title-input")).toBeNull();
-    expect(headerTitle()).toBe("plan");
+    expect(headerTitle()).toBe("Plan");
     expect(count("rename_library_note")).toBe(0);
   });
 });
 
 describe("Escape", () => {
   test("steps back from settings to the library note it came from, then hides", async () => {
-    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    notebook.writeNote("plan", "the plan");
     await startApp();
-    await openLibraryNote("plan");
+    await openLibraryNote("Plan");
     await click("Open settings");
     expect(document.querySelector(".settings-view")).not.toBeNull();
 
     await pressEscape();
-    expect(headerTitle()).toBe("plan");
+    expect(headerTitle()).toBe("Plan");
     expect(editorText()).toBe("the plan");
     await pressEscape();
     expect(headerTitle()).toBe("Notes");
@@ -228,9 +228,9 @@ describe("Escape", () => {
 
 describe("choosing the notebook folder", () => {
   test("from settings it opens today's note of the new notebook with an empty history", async () => {
-    notebook.files.set(notebook.libraryPath("plan"), "the plan");
+    notebook.writeNote("plan", "the plan");
     await startApp();
-    await openLibraryNote("plan");
+    await openLibraryNote("Plan");
     await click("Open settings");
     fake.folderDialogAnswer = "/other";
     await click("Choose folder");
@@ -265,7 +265,7 @@ describe("choosing the notebook folder", () => {
 describe("the shortcut", () => {
   test("a recorded combination is stored, registered, and its refusal shown under the recorder", async () => {
     fake.on("sync_global_shortcut", (args) => {
-      if (args.shortcut === "Control+Alt+K") throw "Unable to register hotkey: Control+Alt+K is already grabbed";
+      if (args.shortcut === "CommandOrControl+Alt+K") throw "Unable to register hotkey: Control+Alt+K is already grabbed";
       return `Active: ${args.shortcut}`;
     });
     await startApp();
@@ -275,11 +275,11 @@ describe("the shortcut", () => {
     fireEvent.click(button("Record"));
     fireEvent.keyDown(document.body, { key: "k", code: "KeyK", ctrlKey: true, altKey: true });
     await advance();
-    expect(fake.callsOf("sync_global_shortcut").at(-1)?.args).toEqual({ shortcut: "Control+Alt+K" });
+    expect(fake.callsOf("sync_global_shortcut").at(-1)?.args).toEqual({ shortcut: "CommandOrControl+Alt+K" });
     expect(document.querySelector(".field-status")?.textContent).toBe(
       "That shortcut is already taken by macOS or another app. Try a different combo.",
     );
-    expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).shortcut).toBe("Control+Alt+K");
+    expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).shortcut).toBe("CommandOrControl+Alt+K");
   });
 });
 

@@ -1,8 +1,9 @@
 import { act, renderHook } from "@testing-library/react";
 import type { Autosave } from "./autosave";
-import { installFakeKelpa, removeFakeKelpa } from "./testing/fakeKelpa";
-import { FakeLibrary, NOTEBOOK } from "./testing/fakeLibrary";
-import type { NoteDocument, ViewLocation } from "./types";
+import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
+import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
+import type { NoteDocument } from "../bridge/types";
+import type { ViewLocation } from "./useNavigation";
 import { useLibraryFlows, type LibraryFlowDeps } from "./useLibraryFlows";
 
 afterEach(removeFakeKelpa);
@@ -11,7 +12,7 @@ afterEach(removeFakeKelpa);
 // how they move the page.
 function setUp(openId: string) {
   const fake = installFakeKelpa();
-  const library = new FakeLibrary({ "projects/plan": "plan", welcome: "hi" }, ["projects"]).install(fake);
+  const library = new FakeNotebook({ notes: { "projects/plan": "plan", welcome: "hi" }, folders: ["projects"] }).install(fake);
   const open: NoteDocument = library.document(openId);
   const location: ViewLocation = { screen: "library-editor", dailyDateKey: "2026-04-18", selectedLibraryNoteId: openId };
   const deps: LibraryFlowDeps = {

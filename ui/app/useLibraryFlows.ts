@@ -11,11 +11,12 @@ import {
   deleteNote,
   renameLibraryNote,
   saveNote,
-} from "./commands";
-import { isInsideFolder } from "./libraryPaths";
+} from "../bridge/commands";
+import { isInsideFolder } from "../shared/libraryPaths";
 import type { LibraryLists } from "./libraryRefresh";
-import { messageOf } from "./messages";
-import type { FolderSummary, NavigateOptions, NoteDocument, NoteSummary, Screen, ViewLocation } from "./types";
+import { messageOf } from "../bridge/messages";
+import type { FolderSummary, NoteDocument, NoteSummary } from "../bridge/types";
+import type { NavigateOptions, Screen, ViewLocation } from "./useNavigation";
 
 export type ComposerKind = "note" | "folder";
 

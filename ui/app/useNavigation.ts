@@ -2,7 +2,23 @@
 // `navigate` and `goBack` always build on the latest location, even when
 // several run before the next render.
 import { useCallback, useRef, useState } from "react";
-import type { NavigateOptions, Screen, ViewLocation } from "./types";
+
+export type Screen = "daily" | "library" | "library-editor" | "settings";
+
+export interface ViewLocation {
+  screen: Screen;
+  dailyDateKey: string;
+  selectedLibraryNoteId: string | null;
+}
+
+export interface NavigateOptions {
+  dailyDateKey?: string;
+  // An explicit null clears the selection; leaving it out keeps the current one.
+  selectedLibraryNoteId?: string | null;
+  focusEditor?: boolean;
+  pushHistory?: boolean;
+  resetHistory?: boolean;
+}
 
 export interface NavigationState {
   location: ViewLocation;

@@ -8,7 +8,7 @@
 // note costs more than the keystroke itself. The page re-renders only when
 // the App itself replaces the text (a load), through `editorRevision`.
 import { useCallback, useRef, useState } from "react";
-import type { NoteDocument } from "./types";
+import type { NoteDocument } from "../bridge/types";
 
 export function useNoteState() {
   const live = useRef({ activeNote: null as NoteDocument | null, editorContent: "", isLoading: false });

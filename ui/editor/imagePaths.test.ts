@@ -1,5 +1,5 @@
 import { altFromFileName, resolveImageSrc } from "./imagePaths";
-import { installFakeKelpa, removeFakeKelpa } from "../app/testing/fakeKelpa";
+import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
 
 beforeEach(() => {
   installFakeKelpa();

@@ -1,6 +1,6 @@
 // Images are written into notes by relative path; the web view loads them
 // through the shell's asset address. These rules turn one into the other.
-import { convertFileSrc } from "../app/commands";
+import { convertFileSrc } from "../bridge/commands";
 
 const UNRESOLVED_PATH = /^(?:[a-z][a-z0-9+.-]*:|\/\/|#)/i;
 

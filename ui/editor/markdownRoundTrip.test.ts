@@ -1,7 +1,8 @@
 import { Editor } from "@tiptap/core";
 import { DOMParser } from "@tiptap/pm/model";
 import { editorExtensions } from "./extensions";
-import { installFakeKelpa, removeFakeKelpa } from "../app/testing/fakeKelpa";
+import { markdownOf } from "./markdownOf";
+import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
 
 beforeEach(() => {
   installFakeKelpa();
@@ -13,10 +14,6 @@ function editorWith(markdown: string): Editor {
     extensions: editorExtensions((path) => `asset:${path}`),
     content: markdown,
   });
-}
-
-function markdownOf(editor: Editor): string {
-  return (editor.storage as unknown as { markdown: { getMarkdown(): string } }).markdown.getMarkdown();
 }
 
 function roundTrip(markdown: string): string {

@@ -2,9 +2,9 @@
 // then refers to it by a relative path.
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
-import { convertFileSrc, savePastedImage } from "../app/commands";
-import { messageOf } from "../app/messages";
-import type { PastedImage } from "../app/types";
+import { convertFileSrc, savePastedImage } from "../bridge/commands";
+import { messageOf } from "../bridge/messages";
+import type { PastedImage } from "../bridge/types";
 import { altFromFileName } from "./imagePaths";
 
 export function firstImageFile(data: DataTransfer | null): File | null {

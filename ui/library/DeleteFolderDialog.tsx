@@ -1,7 +1,7 @@
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 import { DeleteDialog } from "./DeleteDialog";
 import { folderFootprint } from "./deleteFootprint";
-import { FolderIcon } from "./icons";
+import { FolderIcon } from "../shared/icons";
 
 export interface DeleteFolderDialogProps {
   folder: FolderSummary;

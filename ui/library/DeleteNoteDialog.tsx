@@ -1,6 +1,6 @@
-import type { NoteSummary } from "../app/types";
+import type { NoteSummary } from "../bridge/types";
 import { DeleteDialog } from "./DeleteDialog";
-import { TrashIcon } from "./icons";
+import { TrashIcon } from "../shared/icons";
 
 export interface DeleteNoteDialogProps {
   note: NoteSummary;

@@ -1,6 +1,6 @@
 import type { CSSProperties, ReactNode } from "react";
-import type { FolderSummary } from "../app/types";
-import { ChevronIcon, FolderIcon, PlusIcon, TrashIcon } from "./icons";
+import type { FolderSummary } from "../bridge/types";
+import { ChevronIcon, FolderIcon, PlusIcon, TrashIcon } from "../shared/icons";
 
 interface LibraryFolderNodeProps {
   folder: FolderSummary;

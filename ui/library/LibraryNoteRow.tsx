@@ -1,6 +1,6 @@
 import type { CSSProperties } from "react";
-import type { NoteSummary } from "../app/types";
-import { NoteIcon, TrashIcon } from "./icons";
+import type { NoteSummary } from "../bridge/types";
+import { NoteIcon, TrashIcon } from "../shared/icons";
 import { formatRelativeTime } from "./relativeTime";
 
 interface LibraryNoteRowProps {

@@ -1,8 +1,8 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 import { LibraryView } from "./LibraryView";
-import { folderAt, noteAt } from "./libraryFixtures";
+import { folderAt, noteAt } from "../testing/fakeNotebook";
 
 function renderLibrary(
   libraryNotes: NoteSummary[],

@@ -1,6 +1,6 @@
 import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
-import type { FolderSummary, NoteSummary } from "../app/types";
-import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "./icons";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
+import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "../shared/icons";
 import { libraryHeaderCount } from "./libraryCounts";
 import { buildLibraryIndex, drawnFolderIds, selectLibrary, selectedRows } from "./libraryIndex";
 import { libraryQuery } from "./libraryQuery";

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { LibraryView } from "./LibraryView";
-import { noteAt } from "./libraryFixtures";
+import { noteAt } from "../testing/fakeNotebook";
 
 // jsdom lays nothing out; give the scroll area a height so the view draws
 // only the rows near what is visible, as it does in a real engine.

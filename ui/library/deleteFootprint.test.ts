@@ -1,5 +1,5 @@
 import { folderFootprint } from "./deleteFootprint";
-import { folderAt, noteAt } from "./libraryFixtures";
+import { folderAt, noteAt } from "../testing/fakeNotebook";
 
 const projects = folderAt("projects");
 

@@ -1,6 +1,6 @@
-import { isInsideFolder } from "../app/libraryPaths";
-import { pluralize } from "../app/messages";
-import type { FolderSummary, NoteSummary } from "../app/types";
+import { isInsideFolder } from "../shared/libraryPaths";
+import { pluralize } from "../bridge/messages";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 
 // What deleting a folder takes with it, counted over every nested level:
 // "Contains 3 notes and 1 folder." or "This folder is empty.".

@@ -1,4 +1,4 @@
-import { pluralize } from "../app/messages";
+import { pluralize } from "../bridge/messages";
 
 // The header count: the number of results while a search narrows the tree,
 // otherwise the library's files, and its folders when there are any.

@@ -1,9 +1,9 @@
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 import { buildLibraryIndex, selectLibrary, selectedRows } from "./libraryIndex";
 import { filterLibrary } from "./libraryQuery";
 import { flattenLibraryTree, type LibraryRow } from "./libraryRows";
 import { buildLibraryTree } from "./libraryTree";
-import { folderAt, noteAt } from "./libraryFixtures";
+import { folderAt, noteAt } from "../testing/fakeNotebook";
 
 // The filtering rule written out literally, path strings and all, as the
 // model the indexed search must agree with.

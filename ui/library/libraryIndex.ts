@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 import { compareNames } from "./libraryTree";
 import type { FolderRow, LibraryRow } from "./libraryRows";
 

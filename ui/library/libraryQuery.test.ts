@@ -1,5 +1,5 @@
 import { filterLibrary, libraryQuery } from "./libraryQuery";
-import { folderAt, noteAt } from "./libraryFixtures";
+import { folderAt, noteAt } from "../testing/fakeNotebook";
 
 const folders = [
   folderAt("projects"),

@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 import { buildLibraryIndex, selectLibrary, type LibraryIndex } from "./libraryIndex";
 
 // The query a search text stands for: spaces around it never narrow anything.

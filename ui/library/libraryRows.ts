@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 import { type LibraryTreeNode, sortedChildFolders, sortedNotes } from "./libraryTree";
 
 export interface FolderRow {

@@ -1,5 +1,5 @@
 import { buildLibraryTree, sortedChildFolders, sortedNotes, type LibraryTreeNode } from "./libraryTree";
-import { folderAt, noteAt } from "./libraryFixtures";
+import { folderAt, noteAt } from "../testing/fakeNotebook";
 
 function child(node: LibraryTreeNode, ...names: string[]): LibraryTreeNode {
   return names.reduce((current, name) => {

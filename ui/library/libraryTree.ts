@@ -1,4 +1,4 @@
-import type { FolderSummary, NoteSummary } from "../app/types";
+import type { FolderSummary, NoteSummary } from "../bridge/types";
 
 export interface LibraryTreeNode {
   // Null only for the root.
@@ -41,6 +41,10 @@ function walk(root: LibraryTreeNode, segments: string[], updatedAtMs: number): L
   return node;
 }
 
+// The library as a tree of folders. The view draws from the library index
+// (libraryIndex.ts), which is faster; this plain tree, with its rows
+// (flattenLibraryTree), is kept as the reference the index's tests compare it
+// with.
 export function buildLibraryTree(
   notes: readonly NoteSummary[],
   folders: readonly FolderSummary[],

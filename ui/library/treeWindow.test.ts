@@ -1,7 +1,7 @@
 import { buildLibraryTree } from "./libraryTree";
 import { flattenLibraryTree, type LibraryRow } from "./libraryRows";
 import { planTree, rowOffsets, rowsInView, type TreeItem } from "./treeWindow";
-import { folderAt, noteAt } from "./libraryFixtures";
+import { folderAt, noteAt } from "../testing/fakeNotebook";
 
 const metrics = { folderRow: 30, noteRow: 20, childrenExtra: 5 };
 

@@ -1,8 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_SETTINGS } from "../app/settings";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../app/testing/fakeKelpa";
-import type { Settings } from "../app/types";
+import { DEFAULT_SETTINGS, type Settings } from "../shared/settings";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
 import { SettingsPanel, type SettingsPanelProps } from "./SettingsPanel";
 import { BUILT_IN_FONTS } from "./fontOptions";
 
@@ -148,7 +147,7 @@ describe("shortcut recorder", () => {
 
   it("shows the symbols and the raw accelerator", () => {
     renderPanel({}, { shortcut: "CmdOrControl+Shift+M" });
-    expect(document.querySelector(".shortcut-keys")?.textContent).toBe("⌘ ⇧ M");
+    expect(document.querySelector(".shortcut-keys")?.textContent).toBe("Ctrl + Shift + M");
     expect(document.querySelector(".shortcut-raw")?.textContent).toBe("CmdOrControl+Shift+M");
     expect(recordButton().textContent).toBe("Record");
   });
@@ -162,12 +161,12 @@ describe("shortcut recorder", () => {
 
     const bare = keyDown(document.body, { key: "k", code: "KeyK" });
     keyDown(document.body, { key: "Shift", code: "ShiftLeft", shiftKey: true });
-    keyDown(document.body, { key: "Meta", code: "MetaLeft", metaKey: true, shiftKey: true });
+    keyDown(document.body, { key: "Control", code: "ControlLeft", ctrlKey: true, shiftKey: true });
     expect(bare.defaultPrevented).toBe(true);
     expect(props.onChange).not.toHaveBeenCalled();
     expect(recordButton().classList.contains("is-recording")).toBe(true);
 
-    keyDown(document.body, { key: "K", code: "KeyK", metaKey: true, shiftKey: true });
+    keyDown(document.body, { key: "K", code: "KeyK", ctrlKey: true, shiftKey: true });
     expect(props.onChange).toHaveBeenCalledTimes(1);
     expect(props.onChange).toHaveBeenCalledWith({ shortcut: "CommandOrControl+Shift+K" });
     expect(recordButton().textContent).toBe("Record");
@@ -180,7 +179,7 @@ describe("shortcut recorder", () => {
 
   it.each([
     ["Escape", {}],
-    ["Command+Escape", { metaKey: true }],
+    ["Super+Escape", { metaKey: true }],
     ["Control+Shift+Escape", { ctrlKey: true, shiftKey: true }],
   ])("%s ends recording and changes nothing", (_name, mods) => {
     const { props } = renderPanel();
@@ -220,7 +219,7 @@ describe("shortcut recorder", () => {
       document.body.dispatchEvent(second);
     });
     expect(props.onChange).toHaveBeenCalledTimes(1);
-    expect(props.onChange).toHaveBeenCalledWith({ shortcut: "Control+K" });
+    expect(props.onChange).toHaveBeenCalledWith({ shortcut: "CommandOrControl+K" });
   });
 
   it("stops listening when the panel goes away mid-recording", () => {

@@ -1,4 +1,4 @@
-import type { Settings } from "../app/types";
+import type { Settings } from "../shared/settings";
 import { AboutShortcuts } from "./AboutShortcuts";
 import { SettingsSection } from "./SettingsSection";
 import { SettingsSubsection } from "./SettingsSubsection";

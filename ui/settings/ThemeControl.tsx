@@ -1,4 +1,4 @@
-import type { Theme } from "../app/types";
+import type { Theme } from "../shared/settings";
 
 const THEME_OPTIONS: ReadonlyArray<{ label: string; value: Theme }> = [
   { label: "System", value: "system" },

@@ -1,7 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import {
   acceleratorFromKeyEvent,
   acceleratorKeyName,
+  currentKeyboardPlatform,
   formatShortcutSymbols,
   type AcceleratorKeyEvent,
 } from "./accelerator";
@@ -10,7 +11,31 @@ function press(key: string, code: string, mods: Partial<AcceleratorKeyEvent> = {
   return { key, code, metaKey: false, ctrlKey: false, altKey: false, shiftKey: false, ...mods };
 }
 
-describe("acceleratorFromKeyEvent", () => {
+describe("currentKeyboardPlatform", () => {
+  afterEach(() => {
+    Object.defineProperty(window.navigator, "platform", { value: "Linux x86_64", configurable: true });
+  });
+
+  it.each([
+    ["Linux x86_64", "linux"],
+    ["Linux aarch64", "linux"],
+    ["X11", "linux"],
+    ["FreeBSD amd64", "linux"],
+    ["MacIntel", "mac"],
+    ["", "mac"],
+  ])("navigator.platform %j reads as %s", (platform, expected) => {
+    Object.defineProperty(window.navigator, "platform", { value: platform, configurable: true });
+    expect(currentKeyboardPlatform()).toBe(expected);
+  });
+
+  it("the page's tests run on a Linux keyboard unless a case names the Mac", () => {
+    expect(currentKeyboardPlatform()).toBe("linux");
+    expect(acceleratorFromKeyEvent(press("k", "KeyK", { metaKey: true }))).toBe("Super+K");
+    expect(formatShortcutSymbols("CmdOrControl+K")).toBe("Ctrl + K");
+  });
+});
+
+describe("acceleratorFromKeyEvent on a Mac keyboard", () => {
   it.each([
     ["K alone", press("k", "KeyK"), null],
     ["Shift alone", press("Shift", "ShiftLeft", { shiftKey: true }), null],
@@ -31,7 +56,7 @@ describe("acceleratorFromKeyEvent", () => {
     ["a key with no accelerator word", press("Dead", "IntlBackslash", { ctrlKey: true }), null],
     ["Control+CapsLock has no key word", press("CapsLock", "CapsLock", { ctrlKey: true }), null],
   ])("%s", (_name, event, expected) => {
-    expect(acceleratorFromKeyEvent(event)).toBe(expected);
+    expect(acceleratorFromKeyEvent(event, "mac")).toBe(expected);
   });
 });
 
@@ -71,7 +96,7 @@ describe("acceleratorKeyName", () => {
   });
 });
 
-describe("formatShortcutSymbols", () => {
+describe("formatShortcutSymbols on a Mac keyboard", () => {
   it.each([
     ["CmdOrControl+Shift+M", "⌘ ⇧ M"],
     ["CommandOrControl+Shift+K", "⌘ ⇧ K"],
@@ -80,7 +105,7 @@ describe("formatShortcutSymbols", () => {
     ["CommandOrControl++", "⌘  "],
     ["Shift+Backquote", "⇧ Backquote"],
   ])("%s shows as %s", (accelerator, symbols) => {
-    expect(formatShortcutSymbols(accelerator)).toBe(symbols);
+    expect(formatShortcutSymbols(accelerator, "mac")).toBe(symbols);
   });
 });
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { listSystemFonts } from "../app/commands";
+import { listSystemFonts } from "../bridge/commands";
 import { BUILT_IN_FONTS, mergeFontOptions } from "./fontOptions";
 
 // The editor-font choices: the built-in names at once, extended by the

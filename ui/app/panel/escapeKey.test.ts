@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeKelpa";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../../testing/fakeNotebook";
 import { handleEscapeKey, type EscapeTargets } from "./escapeKey";
 
 let fake: FakeKelpa;

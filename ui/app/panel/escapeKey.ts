@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { hideMainWindow } from "../commands";
+import { hideMainWindow } from "../../bridge/commands";
 
 // What the window-level Escape can close, in the order it tries them.
 export interface EscapeTargets {

@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeKelpa";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../../testing/fakeNotebook";
 import { chooseNotebookFolder, FOLDER_DIALOG_TITLE, useNotebookFolderChoice } from "./useNotebookFolderChoice";
 
 let fake: FakeKelpa;

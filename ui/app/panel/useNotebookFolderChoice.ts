@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef } from "react";
-import { openFolderDialog, setPanelAutoHide } from "../commands";
+import { openFolderDialog, setPanelAutoHide } from "../../bridge/commands";
 
 export const FOLDER_DIALOG_TITLE = "Choose your kelpa notebook folder";
 

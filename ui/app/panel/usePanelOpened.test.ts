@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeKelpa";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../../testing/fakeNotebook";
 import { PANEL_OPENED_EVENT, usePanelOpened } from "./usePanelOpened";
 
 let fake: FakeKelpa;

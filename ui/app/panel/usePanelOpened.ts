@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { listenEvent, type Unlisten } from "../commands";
+import { listenEvent, type Unlisten } from "../../bridge/commands";
 
 export const PANEL_OPENED_EVENT = "kelpa://panel-opened";
 

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import { syncGlobalShortcut } from "../commands";
-import { describeShortcutError } from "../messages";
+import { syncGlobalShortcut } from "../../bridge/commands";
+import { describeShortcutError } from "../../bridge/messages";
 
 // Registers `shortcut` as the global shortcut now and after every change, and
 // answers the outcome as a line for the user. A slower answer to an older

@@ -1,7 +1,12 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, expect, it } from "vitest";
 import { useSystemTheme } from "./useSystemTheme";
-import { useThemeClass } from "./useThemeClass";
+import { effectiveTheme } from "../appearance";
+
+// The class the App gives its outermost element for a chosen theme.
+function themeClassOf(theme: string): string {
+  return `theme-${effectiveTheme(theme, useSystemTheme())}`;
+}
 
 type Listener = (event: { matches: boolean }) => void;
 
@@ -54,13 +59,13 @@ it.each([
   ["sepia", true, "theme-light"],
 ])("theme %s with a dark desktop %s draws %s", (theme, isDark, expected) => {
   fakeAppearance(isDark);
-  const { result } = renderHook(() => useThemeClass(theme));
-  expect(result.current.themeClass).toBe(expected);
+  const { result } = renderHook(() => themeClassOf(theme));
+  expect(result.current).toBe(expected);
 });
 
 it("switches a system theme with the desktop", () => {
   const desktop = fakeAppearance(false);
-  const { result } = renderHook(() => useThemeClass("system"));
+  const { result } = renderHook(() => themeClassOf("system"));
   act(() => desktop.switchTo(true));
-  expect(result.current.themeClass).toBe("theme-dark");
+  expect(result.current).toBe("theme-dark");
 });

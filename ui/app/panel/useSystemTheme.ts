@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { DARK_SCHEME_QUERY, systemColorScheme } from "../appearance";
-import type { ColorScheme } from "../types";
+import type { ColorScheme } from "../../shared/settings";
 
 // The desktop's light or dark appearance, kept current for the page's life so
 // a "system" theme switches the moment the desktop does.

@@ -1,0 +1,24 @@
+// The whole page as the App's flow tests run it: fake timers at a fixed
+// morning, settings in localStorage, and time moved on inside act().
+import { act, render } from "@testing-library/react";
+import { App } from "./App";
+import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
+import { NOTEBOOK } from "../testing/fakeNotebook";
+
+// Saturday 18 April 2026, 09:30 local time.
+export function useFixedMorningClock(): void {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  vi.setSystemTime(new Date(2026, 3, 18, 9, 30));
+}
+
+export async function advance(ms = 0): Promise<void> {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+export async function startApp(settings: Record<string, unknown> = { notebookPath: NOTEBOOK }): Promise<void> {
+  localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
+  render(<App />);
+  await advance();
+}

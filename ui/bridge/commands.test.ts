@@ -1,0 +1,80 @@
+import * as commands from "./commands";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+
+let fake: FakeKelpa;
+beforeEach(() => {
+  fake = installFakeKelpa();
+});
+afterEach(removeFakeKelpa);
+
+test.each([
+  ["openDailyNote", () => commands.openDailyNote("/nb", "2026-04-18"), "open_daily_note", { folderPath: "/nb", dateKey: "2026-04-18" }],
+  ["listLibraryNotes", () => commands.listLibraryNotes("/nb"), "list_library_notes", { folderPath: "/nb" }],
+  ["listLibraryFolders", () => commands.listLibraryFolders("/nb"), "list_library_folders", { folderPath: "/nb" }],
+  ["openLibraryNote", () => commands.openLibraryNote("/nb", "projects/plan"), "open_library_note", { folderPath: "/nb", noteId: "projects/plan" }],
+  ["createLibraryNote without a folder", () => commands.createLibraryNote("/nb", "Plan"), "create_library_note", { folderPath: "/nb", title: "Plan" }],
+  ["createLibraryNote in a folder", () => commands.createLibraryNote("/nb", "", "projects"), "create_library_note", { folderPath: "/nb", title: "", directory: "projects" }],
+  ["createLibraryNote at the top", () => commands.createLibraryNote("/nb", "", ""), "create_library_note", { folderPath: "/nb", title: "", directory: "" }],
+  ["createLibraryFolder", () => commands.createLibraryFolder("/nb", "a/b"), "create_library_folder", { folderPath: "/nb", directory: "a/b" }],
+  ["renameLibraryNote", () => commands.renameLibraryNote("/nb", "plan", "Plan B"), "rename_library_note", { folderPath: "/nb", noteId: "plan", title: "Plan B" }],
+  ["deleteLibraryFolder", () => commands.deleteLibraryFolder("/nb", "a"), "delete_library_folder", { folderPath: "/nb", directory: "a" }],
+  ["saveNote", () => commands.saveNote("/nb/daily/x.md", "# hi"), "save_note", { filePath: "/nb/daily/x.md", content: "# hi" }],
+  ["deleteNote", () => commands.deleteNote("/nb/notes/a.md"), "delete_note", { filePath: "/nb/notes/a.md" }],
+  ["hideMainWindow", () => commands.hideMainWindow(), "hide_main_window", {}],
+  ["syncGlobalShortcut", () => commands.syncGlobalShortcut("CmdOrControl+Shift+M"), "sync_global_shortcut", { shortcut: "CmdOrControl+Shift+M" }],
+  ["setPanelAutoHide", () => commands.setPanelAutoHide(false), "set_panel_auto_hide", { enabled: false }],
+  ["listSystemFonts", () => commands.listSystemFonts(), "list_system_fonts", {}],
+] as const)("%s sends its command with exact argument keys", async (_name, call, command, args) => {
+  await call();
+  expect(fake.calls).toEqual([{ command, args }]);
+});
+
+test("savePastedImage sends the bytes as a body, not as a JSON array", async () => {
+  fake.on("save_pasted_image", () => ({ filePath: "/nb/a.assets/p.png", markdownPath: "./a.assets/p.png" }));
+  const bytes = new Uint8Array([137, 80, 78, 71]);
+  const result = await commands.savePastedImage("/nb/a.md", bytes, "image/png");
+  expect(result).toEqual({ filePath: "/nb/a.assets/p.png", markdownPath: "./a.assets/p.png" });
+  const [call] = fake.calls;
+  expect(call.command).toBe("save_pasted_image");
+  expect(call.args).toEqual({ noteFilePath: "/nb/a.md", mimeType: "image/png", bytesLength: 4 });
+  expect(Array.from(call.bytes!)).toEqual([137, 80, 78, 71]);
+});
+
+test.each([
+  ["a plain string", "Couldn't read the note: Permission denied (os error 13)"],
+  ["an Error", new Error("Choose a notebook folder before opening notes.")],
+])("a command rejection arrives unchanged (%s)", async (_kind, failure) => {
+  fake.on("save_note", () => {
+    throw failure;
+  });
+  await expect(commands.saveNote("/x.md", "")).rejects.toBe(failure);
+});
+
+test("a missing bridge rejects instead of throwing", async () => {
+  removeFakeKelpa();
+  const pending = commands.listLibraryNotes("/nb");
+  await expect(pending).rejects.toThrow("kelpa's native bridge is not available.");
+});
+
+test("listenEvent delivers each event and stops after unsubscribing", async () => {
+  const handler = vi.fn();
+  const unlisten = await commands.listenEvent("kelpa://panel-opened", handler);
+  fake.emit("kelpa://panel-opened");
+  fake.emit("kelpa://panel-opened");
+  unlisten();
+  fake.emit("kelpa://panel-opened");
+  expect(handler).toHaveBeenCalledTimes(2);
+});
+
+test.each([
+  [{ directory: true, multiple: false, title: "Pick" } as const, "/home/u/nb", { title: "Pick" }, "/home/u/nb"],
+  [{ directory: true, multiple: false, title: "Pick", defaultPath: "/home/u" } as const, null, { title: "Pick", defaultPath: "/home/u" }, null],
+])("openFolderDialog passes title and start folder", async (options, answer, sent, expected) => {
+  fake.folderDialogAnswer = answer;
+  await expect(commands.openFolderDialog(options)).resolves.toBe(expected);
+  expect(fake.folderDialogCalls).toEqual([sent]);
+});
+
+test("convertFileSrc goes through the shell", () => {
+  expect(commands.convertFileSrc("/home/u/a b.png")).toBe("kelpa-asset://localhost/home/u/a%20b.png");
+});

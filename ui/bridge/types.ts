@@ -1,0 +1,42 @@
+// Records exchanged with the native half, with their JSON keys in the order
+// the native side writes them.
+
+export interface NoteSummary {
+  id: string;
+  title: string;
+  filePath: string;
+  relativePath: string;
+  directory: string;
+  updatedAtMs: number;
+}
+
+export interface FolderSummary {
+  id: string;
+  name: string;
+  relativePath: string;
+  directory: string;
+  updatedAtMs: number;
+}
+
+export type NoteKind = "library" | "daily";
+
+export interface NoteDocument {
+  id: string;
+  title: string;
+  filePath: string;
+  relativePath: string;
+  directory: string;
+  kind: NoteKind;
+  content: string;
+  updatedAtMs: number;
+}
+
+export interface SaveNoteResult {
+  persisted: boolean;
+  updatedAtMs: number;
+}
+
+export interface PastedImage {
+  filePath: string;
+  markdownPath: string;
+}

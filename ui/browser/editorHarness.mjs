@@ -1,0 +1,10 @@
+// Opens the editor harness page (editorHarness.tsx) in Debian's Chromium,
+// headless. Shared by the browser tests and the typing benchmark.
+import { openBuiltPage } from "./chromium.mjs";
+
+export function openHarness() {
+  return openBuiltPage("editorHarness.html", {
+    isReady: () => Boolean(window.harness),
+    contextOptions: { permissions: ["clipboard-read", "clipboard-write"] },
+  });
+}

@@ -1,0 +1,108 @@
+// Mounts the page's components in a real browser with a fake native bridge,
+// for the browser tests and the typing benchmark. Driven from outside through
+// `window.harness`.
+import { StrictMode, useState } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { FakeKelpa } from "../testing/fakeNotebook";
+import { MarkdownEditor } from "../editor/MarkdownEditor";
+import { App } from "../app/App";
+import { SETTINGS_STORAGE_KEY } from "../app/settingsStorage";
+import { sampleNote } from "./sampleNote";
+import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
+import { todayKey } from "../shared/dates";
+
+const fake = new FakeKelpa();
+window.__kelpa = fake;
+
+interface ChangeRecord {
+  markdown: string;
+  at: number;
+}
+
+const changes: ChangeRecord[] = [];
+const errors: (string | null)[] = [];
+let root: Root | null = null;
+let setProps: ((props: Partial<EditorHostProps>) => void) | null = null;
+
+interface EditorHostProps {
+  value: string;
+  documentKey: string;
+  noteFilePath: string;
+  isLoading: boolean;
+  focusToken: number;
+}
+
+// Holds the value as the App does: every report becomes the next `value`.
+function EditorHost(initial: EditorHostProps) {
+  const [props, setState] = useState(initial);
+  setProps = (next) => setState((current) => ({ ...current, ...next }));
+  return (
+    <MarkdownEditor
+      {...props}
+      onChange={(markdown) => {
+        changes.push({ markdown, at: performance.now() });
+        setState((current) => ({ ...current, value: markdown }));
+      }}
+      onError={(message) => errors.push(message)}
+    />
+  );
+}
+
+function remount(element: React.ReactElement) {
+  root?.unmount();
+  document.getElementById("root")!.innerHTML = "";
+  root = createRoot(document.getElementById("root")!);
+  root.render(<StrictMode>{element}</StrictMode>);
+}
+
+const harness = {
+  fake,
+  changes,
+  errors,
+  sampleNote,
+  mountEditor(props: Partial<EditorHostProps> = {}) {
+    changes.length = 0;
+    errors.length = 0;
+    remount(
+      <EditorHost
+        value=""
+        documentKey="/nb/notes/a.md"
+        noteFilePath="/nb/notes/a.md"
+        isLoading={false}
+        focusToken={0}
+        {...props}
+      />,
+    );
+  },
+  unmount() {
+    root?.unmount();
+    root = null;
+  },
+  setEditorProps(props: Partial<EditorHostProps>) {
+    setProps?.(props);
+  },
+  mountApp(settings: Record<string, unknown>) {
+    localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
+    remount(<App />);
+  },
+  // The whole page over an in-memory notebook whose note for today holds
+  // `todayContent`.
+  mountAppWithToday(todayContent: string) {
+    fake.handlers.clear();
+    const notebook = new FakeNotebook().install(fake);
+    notebook.writeDaily(todayKey(), todayContent);
+    localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ notebookPath: NOTEBOOK }));
+    remount(<App />);
+    return notebook;
+  },
+  lastMarkdown(): string | null {
+    return changes.length ? changes[changes.length - 1].markdown : null;
+  },
+};
+
+declare global {
+  interface Window {
+    harness: typeof harness;
+  }
+}
+window.harness = harness;

@@ -1,0 +1,13 @@
+// Opens the library test page (libraryPage.tsx) in Debian's Chromium,
+// headless: the sidebar with a large generated library in a panel of the real
+// size, with the real stylesheet. Shared by the browser tests and the search
+// benchmark.
+import { openBuiltPage } from "./chromium.mjs";
+
+export function openLibraryPage({ minify = true } = {}) {
+  return openBuiltPage("libraryPage.html", {
+    minify,
+    isReady: () => window.benchReady === true,
+    contextOptions: { viewport: { width: 700, height: 600 } },
+  });
+}
