@@ -1,6 +1,7 @@
 # Builds the page with Vite and compiles its files into a GResource bundle
 # that is linked into the executable. The page is served from memory under
-# the prefix /kelpa/page (e.g. /kelpa/page/index.html).
+# the prefix /kelpa/page (e.g. /kelpa/page/index.html). The same build writes
+# runtime.js, the script the web view injects before the page runs.
 
 find_program(NPM_EXECUTABLE npm REQUIRED)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
@@ -8,6 +9,8 @@ find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 set(KELPA_UI_DIR ${PROJECT_SOURCE_DIR}/ui)
 file(GLOB_RECURSE KELPA_UI_SOURCES CONFIGURE_DEPENDS
   ${KELPA_UI_DIR}/app/*.ts ${KELPA_UI_DIR}/app/*.tsx
+  ${KELPA_UI_DIR}/bridge/*.ts
+  ${KELPA_UI_DIR}/shared/*.ts ${KELPA_UI_DIR}/shared/*.tsx
   ${KELPA_UI_DIR}/editor/*.ts ${KELPA_UI_DIR}/editor/*.tsx
   ${KELPA_UI_DIR}/library/*.ts ${KELPA_UI_DIR}/library/*.tsx
   ${KELPA_UI_DIR}/settings/*.ts ${KELPA_UI_DIR}/settings/*.tsx

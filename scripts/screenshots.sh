@@ -17,10 +17,10 @@ export NO_AT_BRIDGE=1
 case "${1:-}" in
   --chromium) ;;
   --page-host)
-    exec node scripts/screenshots/capture-webkit.mjs "$PAGE_HOST" screenshots ;;
+    exec node scripts/screenshots/capture_webkit.mjs "$PAGE_HOST" screenshots ;;
   *)
-    if [ -x "$KELPA" ]; then exec node scripts/screenshots/capture-webkit.mjs "$KELPA" screenshots; fi
-    if [ -x "$PAGE_HOST" ]; then exec node scripts/screenshots/capture-webkit.mjs "$PAGE_HOST" screenshots; fi ;;
+    if [ -x "$KELPA" ]; then exec node scripts/screenshots/capture_webkit.mjs "$KELPA" screenshots; fi
+    if [ -x "$PAGE_HOST" ]; then exec node scripts/screenshots/capture_webkit.mjs "$PAGE_HOST" screenshots; fi ;;
 esac
 
 if ! command -v chromium >/dev/null 2>&1; then

@@ -12,7 +12,9 @@ import { fileURLToPath } from "node:url";
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const KELPA = process.env.KELPA_BINARY ?? join(ROOT, "build/bin/kelpa");
 
-export { sleep, waitFor } from "./wait.mjs";
+import { sleep, waitFor } from "./wait.mjs";
+
+export { sleep, waitFor };
 
 // Where the tray sits on the panel bar: "left", "center" or "right".
 function tint2rc(trayAt) {

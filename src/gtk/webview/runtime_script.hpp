@@ -1,5 +1,6 @@
 #pragma once
-// The script injected into the page before any of its own scripts run. It
+// The script injected into the page before any of its own scripts run (built
+// from ui/bridge/runtimeScript.ts into the page bundle as runtime.js). It
 // defines `window.__kelpa`, the page's one way to reach the native half, and
 // the click handler that hands external links to the desktop.
 
