@@ -43,13 +43,13 @@ export const NOTES = [
   ["reading/essays", "Essays to read", 60 * 24 * 40, "# Essays to read\n"],
 ];
 
-export const SYSTEM_FONTS = ["Cantarell", "DejaVu Sans", "DejaVu Serif", "Noto Sans Mono"];
+export const SYSTEM_FONTS = ["Cantarell", "DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif", "Noto Sans", "Noto Sans Mono", "Noto Serif"];
 
 export function settingsFor(notebookPath, theme) {
   return {
     notebookPath,
     theme,
-    fontFamily: "Iowan Old Style",
+    fontFamily: "Noto Serif",
     fontSize: 17,
     lineHeight: 1.6,
     shortcut: "CmdOrControl+Shift+M",

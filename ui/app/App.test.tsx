@@ -64,7 +64,7 @@ test("start-up sends the listings and the shortcut before opening today's note",
   expect(screen.getByText("Saturday, April 18")).toBeTruthy();
   expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!)).toMatchObject({
     notebookPath: NOTEBOOK,
-    fontFamily: "Iowan Old Style",
+    fontFamily: "Noto Serif",
   });
 });
 

@@ -16,6 +16,7 @@ import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
 import { messageOf } from "../bridge/messages";
 import { Onboarding } from "./panel/Onboarding";
 import { useEscapeKey } from "./panel/escapeKey";
+import { useNoteKeys } from "./panel/noteKeys";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
 import { usePanelOpened } from "./panel/usePanelOpened";
 import { useShortcutRegistration } from "./panel/useShortcutRegistration";
@@ -25,6 +26,7 @@ import type { FolderSummary, NoteDocument, NoteSummary } from "../bridge/types";
 import type { Settings } from "../shared/settings";
 import { useLibraryFlows } from "./useLibraryFlows";
 import { useNavigation } from "./useNavigation";
+import { useNoteFileActions } from "./useNoteFileActions";
 import { useNoteState } from "./useNoteState";
 
 export function App() {
@@ -250,6 +252,31 @@ export function App() {
     canGoNext: onDailyScreen && dailyDateKey <= today,
     isPlanTomorrow: onDailyScreen && dailyDateKey === today,
   };
+  const goPreviousDay = () => {
+    if (!dayButtons.canGoPrevious) return false;
+    nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, -1), pushHistory: false });
+    return true;
+  };
+  const goNextDay = () => {
+    if (!dayButtons.canGoNext) return false;
+    nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, 1), pushHistory: false });
+    return true;
+  };
+
+  const isNoteScreen = hasNotebook && (screen === "daily" || screen === "library-editor");
+  const fileActions = useNoteFileActions(activeNote, isNoteScreen, isLoading, autosave, setErrorMessage);
+  const handOver = (action: () => void) => () => {
+    if (!fileActions.canHandOver) return false;
+    action();
+    return true;
+  };
+  useNoteKeys({
+    "open-in-default-app": handOver(fileActions.openInDefaultApp),
+    "reveal-in-file-manager": handOver(fileActions.revealInFileManager),
+    "previous-day": goPreviousDay,
+    "next-day": goNextDay,
+  });
+
   const title =
     screen === "settings"
       ? "Settings"
@@ -336,14 +363,11 @@ export function App() {
           isTitleEditable={flows.canRename}
           onTitleDoubleClick={flows.startRename}
           canDeleteNote={flows.canRename}
-          onPreviousDay={() =>
-            dayButtons.canGoPrevious &&
-            nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, -1), pushHistory: false })
-          }
-          onNextDay={() =>
-            dayButtons.canGoNext &&
-            nav.navigate("daily", { dailyDateKey: shiftDateKey(dailyDateKey, 1), pushHistory: false })
-          }
+          onPreviousDay={goPreviousDay}
+          onNextDay={goNextDay}
+          canHandOverNote={fileActions.canHandOver}
+          onOpenNoteInDefaultApp={fileActions.openInDefaultApp}
+          onRevealNoteInFileManager={fileActions.revealInFileManager}
           onToday={showToday}
           onBackToNotes={() => nav.navigate("library")}
           onOpenLibrary={() => nav.navigate("library")}

@@ -8,7 +8,9 @@ import {
   GearIcon,
   NoteSheetIcon,
   DeleteNoteIcon,
+  OpenExternalIcon,
   PlusIcon,
+  RevealInFolderIcon,
 } from "../shared/icons";
 import type { Screen } from "./useNavigation";
 
@@ -31,6 +33,10 @@ export interface AppHeaderProps {
   canDeleteNote: boolean;
   onPreviousDay: () => void;
   onNextDay: () => void;
+  // A note is on screen: it can go to its default app or the file manager.
+  canHandOverNote?: boolean;
+  onOpenNoteInDefaultApp?: () => void;
+  onRevealNoteInFileManager?: () => void;
   onToday: () => void;
   onBackToNotes: () => void;
   onOpenLibrary: () => void;
@@ -99,6 +105,16 @@ export function AppHeader(props: AppHeaderProps) {
         </div>
       )}
       <div className="header-side header-side-right">
+        {props.canHandOverNote && props.onOpenNoteInDefaultApp && props.onRevealNoteInFileManager && (
+          <>
+            <IconButton label="Open in default app (Ctrl+O)" onClick={props.onOpenNoteInDefaultApp}>
+              <OpenExternalIcon />
+            </IconButton>
+            <IconButton label="Show in file manager (Ctrl+Shift+O)" onClick={props.onRevealNoteInFileManager}>
+              <RevealInFolderIcon />
+            </IconButton>
+          </>
+        )}
         {isLibraryScreen ? (
           <IconButton label="Create note" onClick={props.onCreateNote} isDisabled={!hasNotebook} isActive>
             <PlusIcon scale="header" />

@@ -18,8 +18,11 @@ export function effectiveTheme(theme: Theme | string, systemTheme: ColorScheme):
   return chosen === "dark" ? "dark" : "light";
 }
 
-const MONO_HINTS = ["mono", "code", "menlo", "sf mono", "jetbrains"];
-const DISPLAY_HINTS = ["serif", "georgia", "garamond", "palatino", "iowan", "times", "baskerville"];
+// Names that tell a family's kind. A stored family this system lacks, such as
+// one chosen on another machine, still gets a fallback of the same kind.
+const MONO_HINTS = ["mono", "code", "courier", "menlo", "consol", "jetbrains"];
+const SANS_HINTS = ["sans"];
+const DISPLAY_HINTS = ["serif", "georgia", "garamond", "palatino", "iowan", "times", "baskerville", "charter", "roman"];
 
 // The chosen family first, then the stylesheet's stack of the same kind, so a
 // family missing on this machine still falls back to something alike.
@@ -30,6 +33,8 @@ export function editorFontStack(fontFamily: string): string {
   const quoted = `"${name.replaceAll("\\", "\\\\").replaceAll('"', '\\"')}"`;
   const lower = name.toLowerCase();
   if (MONO_HINTS.some((hint) => lower.includes(hint))) return `${quoted}, var(--mono)`;
+  // "Noto Sans" and "Microsoft Sans Serif" are sans faces, whatever follows.
+  if (SANS_HINTS.some((hint) => lower.includes(hint))) return `${quoted}, var(--sans)`;
   if (DISPLAY_HINTS.some((hint) => lower.includes(hint))) return `${quoted}, var(--display)`;
   return `${quoted}, var(--sans)`;
 }

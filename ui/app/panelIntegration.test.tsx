@@ -277,7 +277,7 @@ describe("the shortcut", () => {
     await advance();
     expect(fake.callsOf("sync_global_shortcut").at(-1)?.args).toEqual({ shortcut: "CommandOrControl+Alt+K" });
     expect(document.querySelector(".field-status")?.textContent).toBe(
-      "That shortcut is already taken by macOS or another app. Try a different combo.",
+      "That shortcut is already taken by your desktop or another app. Try a different combo.",
     );
     expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).shortcut).toBe("CommandOrControl+Alt+K");
   });

@@ -10,7 +10,7 @@ test("nothing stored gives the seven defaults", () => {
   expect(loadFrom(null)).toEqual({
     notebookPath: null,
     theme: "system",
-    fontFamily: "Iowan Old Style",
+    fontFamily: "Noto Serif",
     fontSize: 17,
     lineHeight: 1.6,
     shortcut: "CmdOrControl+Shift+M",
@@ -31,7 +31,7 @@ test.each([
 
 test("a record with the recorder's shortcut token and an empty font loads migrated over the defaults", () => {
   const loaded = loadFrom(JSON.stringify({ fontFamily: "", shortcut: "CommandOrControl+Alt+K" }));
-  expect(loaded).toEqual({ ...DEFAULT_SETTINGS, fontFamily: "Iowan Old Style", shortcut: "CmdOrControl+Alt+K" });
+  expect(loaded).toEqual({ ...DEFAULT_SETTINGS, fontFamily: "Noto Serif", shortcut: "CmdOrControl+Alt+K" });
 });
 
 test("stored values are laid over the defaults without validation", () => {
@@ -40,9 +40,12 @@ test("stored values are laid over the defaults without validation", () => {
 });
 
 test.each([
-  [undefined, "Iowan Old Style"],
-  [null, "Iowan Old Style"],
-  ["", "Iowan Old Style"],
+  [undefined, "Noto Serif"],
+  [null, "Noto Serif"],
+  ["", "Noto Serif"],
+  ["Iowan Old Style", "Noto Serif"],
+  ["Iowan Old Style Bold", "Iowan Old Style Bold"],
+  ["DejaVu Serif", "DejaVu Serif"],
   ["Mono", "Mono"],
   ["Fira Sans", "Fira Sans"],
   ["constructor", "constructor"],

@@ -3,9 +3,14 @@ import { DEFAULT_FONT_FAMILY, DEFAULT_SETTINGS, DEFAULT_SHORTCUT, type Settings 
 
 export const SETTINGS_STORAGE_KEY = "kelpa.settings.v1";
 
+// The default family of earlier versions. Every run stored it, chosen or not,
+// and no Linux system has it, so it reads as today's default.
+const RETIRED_DEFAULT_FONT_FAMILY = "Iowan Old Style";
+
 // An unset family reads as the default.
 export function storedFontFamily(stored: unknown): string {
   if (stored === undefined || stored === null || stored === "") return DEFAULT_FONT_FAMILY;
+  if (stored === RETIRED_DEFAULT_FONT_FAMILY) return DEFAULT_FONT_FAMILY;
   return stored as string;
 }
 

@@ -99,6 +99,26 @@ export function listSystemFonts(): Promise<string[]> {
   return invokeCommand("list_system_fonts", {});
 }
 
+export function openNoteInDefaultApp(filePath: string): Promise<unknown> {
+  return invokeCommand("open_note_in_default_app", { filePath });
+}
+
+// Shows the note selected in the file manager (the command keeps its
+// original name).
+export function revealNoteInFileManager(filePath: string): Promise<unknown> {
+  return invokeCommand("reveal_note_in_finder", { filePath });
+}
+
+// Whether kelpa starts at login: the truth is the entry on disk.
+export function getLaunchAtLogin(): Promise<boolean> {
+  return invokeCommand("get_launch_at_login", {});
+}
+
+// Writes or removes the login entry; answers what is on disk afterwards.
+export function setLaunchAtLogin(enabled: boolean): Promise<boolean> {
+  return invokeCommand("set_launch_at_login", { enabled });
+}
+
 export type Unlisten = () => void;
 
 // Subscribes to a native event. The payload is ignored; the handler acts on

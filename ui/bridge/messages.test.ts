@@ -21,7 +21,7 @@ test.each([
 
 const PARSE = (acc: string) =>
   `kelpa couldn't parse "${acc}". Try letters, numbers, arrows, space, or function keys.`;
-const TAKEN = "That shortcut is already taken by macOS or another app. Try a different combo.";
+const TAKEN = "That shortcut is already taken by your desktop or another app. Try a different combo.";
 
 test.each([
   ["Failed To Register the hotkey", "Alt+K", TAKEN],
@@ -30,7 +30,9 @@ test.each([
   [new Error("Invalid accelerator: Ctrl+Q"), "Ctrl+Q", PARSE("Ctrl+Q")],
   ["Unrecognized key: Foo", "Shift+Foo", PARSE("Shift+Foo")],
   ["invalid shortcut taken", "X", PARSE("X")],
-  ["Unable to register hotkey: X", "Alt+X", "Unable to register hotkey: X"],
+  ["Unable to register hotkey: X", "Alt+X", TAKEN],
+  ["Unable to register hotkey: KeyM", "Control+Shift+M", TAKEN],
+  [new Error("unable to register hotkey: F5"), "Alt+F5", TAKEN],
   ["Unable to register accelerator (unknown scancode for this key: ü)", "Alt+ü", "Unable to register accelerator (unknown scancode for this key: ü)"],
   ["", "Alt+X", "Could not register that shortcut."],
   [new Error(""), "Alt+X", "Could not register that shortcut."],

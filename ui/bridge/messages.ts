@@ -12,7 +12,9 @@ export function pluralize(count: number, singular: string, plural = `${singular}
 }
 
 const PARSE_FAILURE_WORDS = ["unrecognized", "invalid accelerator", "invalid shortcut"];
-const TAKEN_FAILURE_WORDS = ["already", "taken", "in use", "failed to register"];
+// The X11 grab answers "Unable to register hotkey: <key>" when another
+// program, or the desktop itself, holds the combination.
+const TAKEN_FAILURE_WORDS = ["already", "taken", "in use", "failed to register", "unable to register hotkey"];
 
 export function describeShortcutError(failure: unknown, accelerator: string): string {
   const text = messageOf(failure);
@@ -21,7 +23,7 @@ export function describeShortcutError(failure: unknown, accelerator: string): st
     return `kelpa couldn't parse "${accelerator}". Try letters, numbers, arrows, space, or function keys.`;
   }
   if (TAKEN_FAILURE_WORDS.some((word) => lower.includes(word))) {
-    return "That shortcut is already taken by macOS or another app. Try a different combo.";
+    return "That shortcut is already taken by your desktop or another app. Try a different combo.";
   }
   return text === "" ? "Could not register that shortcut." : text;
 }

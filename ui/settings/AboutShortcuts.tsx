@@ -1,9 +1,9 @@
-// Reminders of the panel's keys. Text only: nothing here binds a key.
+// Reminders of the panel's keys; the App binds them (see noteKeys).
 const ENTRIES: ReadonlyArray<[keys: string, caption: string]> = [
-  ["⌘O", "Open file"],
-  ["⌘⇧O", "In Finder"],
-  ["←", "Prev day"],
-  ["→", "Next day"],
+  ["Ctrl+O", "Open file"],
+  ["Ctrl+Shift+O", "In file manager"],
+  ["Alt+←", "Prev day"],
+  ["Alt+→", "Next day"],
 ];
 
 export function AboutShortcuts() {

@@ -90,10 +90,10 @@ describe("layout and texts", () => {
 });
 
 describe("font options", () => {
-  it("puts the system families after the built-in names without repeats", async () => {
-    fake.on("list_system_fonts", () => ["Arial", "Menlo", "Arial"]);
-    renderPanel();
-    await waitFor(() => expect(fontOptionNames()).toEqual([...BUILT_IN_FONTS, "Arial"]));
+  it("offers what the system has: built-in names it lacks are dropped, its own families follow", async () => {
+    fake.on("list_system_fonts", () => ["Arial", "Noto Serif", "DejaVu Sans", "Arial"]);
+    renderPanel({}, { fontFamily: "Noto Serif" });
+    await waitFor(() => expect(fontOptionNames()).toEqual(["Noto Serif", "DejaVu Sans", "Arial"]));
     expect(fake.callsOf("list_system_fonts")).toHaveLength(1);
   });
 
@@ -113,12 +113,15 @@ describe("font options", () => {
     expect(document.querySelector(".field-status, .inline-message")).toBeNull();
   });
 
-  it("reports a chosen family and leaves an unknown stored one alone", async () => {
+  it("shows a stored family the system lacks as chosen and marked, and reports a new choice", async () => {
+    fake.on("list_system_fonts", () => ["DejaVu Serif", "Cantarell"]);
     const { props } = renderPanel({}, { fontFamily: "Some Retired Font" });
-    await act(async () => {});
+    const select = screen.getByLabelText("Editor font") as HTMLSelectElement;
+    await waitFor(() => expect(select.options[0].textContent).toBe("Some Retired Font (not installed)"));
+    expect(select.value).toBe("Some Retired Font");
     expect(props.onChange).not.toHaveBeenCalled();
-    fireEvent.change(screen.getByLabelText("Editor font"), { target: { value: "Georgia" } });
-    expect(props.onChange).toHaveBeenCalledWith({ fontFamily: "Georgia" });
+    fireEvent.change(select, { target: { value: "Cantarell" } });
+    expect(props.onChange).toHaveBeenCalledWith({ fontFamily: "Cantarell" });
   });
 
   it("ignores an answer that arrives after the panel is gone", async () => {
@@ -129,6 +132,70 @@ describe("font options", () => {
     await act(async () => fake.release("list_system_fonts"));
     expect(errors).not.toHaveBeenCalled();
     errors.mockRestore();
+  });
+});
+
+describe("start at login", () => {
+  const loginSwitch = () => screen.getByRole("switch", { name: /Start kelpa at login/ }) as HTMLInputElement;
+
+  it.each([
+    [true, true],
+    [false, false],
+  ])("shows the entry on disk (%s) once it has answered", async (onDisk, shown) => {
+    fake.hold("get_launch_at_login").on("get_launch_at_login", () => onDisk);
+    renderPanel();
+    expect(loginSwitch().disabled).toBe(true);
+    await act(async () => fake.release("get_launch_at_login"));
+    expect(loginSwitch().checked).toBe(shown);
+    expect(loginSwitch().disabled).toBe(false);
+  });
+
+  it("writes and removes the entry and shows what the disk answers", async () => {
+    let onDisk = false;
+    fake.on("get_launch_at_login", () => onDisk);
+    fake.on("set_launch_at_login", ({ enabled }) => (onDisk = enabled === true));
+    renderPanel();
+    await act(async () => {});
+    await act(async () => fireEvent.click(loginSwitch()));
+    expect(fake.callsOf("set_launch_at_login").map((c) => c.args)).toEqual([{ enabled: true }]);
+    expect(loginSwitch().checked).toBe(true);
+    await act(async () => fireEvent.click(loginSwitch()));
+    expect(fake.callsOf("set_launch_at_login").map((c) => c.args)).toEqual([{ enabled: true }, { enabled: false }]);
+    expect(loginSwitch().checked).toBe(false);
+  });
+
+  it("shows a failure and then the truth on disk", async () => {
+    fake.on("get_launch_at_login", () => false);
+    fake.on("set_launch_at_login", () => {
+      throw "Couldn't write the login entry: Permission denied (os error 13)";
+    });
+    renderPanel();
+    await act(async () => {});
+    await act(async () => fireEvent.click(loginSwitch()));
+    expect(loginSwitch().checked).toBe(false);
+    expect(screen.getByRole("region", { name: "Startup" }).querySelector(".field-status")?.textContent).toBe(
+      "Couldn't write the login entry: Permission denied (os error 13)",
+    );
+    expect(fake.callsOf("get_launch_at_login")).toHaveLength(2);
+  });
+});
+
+describe("about", () => {
+  it("speaks of the top bar and the file manager and lists the keys the panel binds", () => {
+    renderPanel();
+    const shortcuts = [...document.querySelectorAll(".settings-shortcut")].map((entry) =>
+      [...entry.children].map((part) => part.textContent),
+    );
+    expect(shortcuts).toEqual([
+      ["Ctrl+O", "Open file"],
+      ["Ctrl+Shift+O", "In file manager"],
+      ["Alt+←", "Prev day"],
+      ["Alt+→", "Next day"],
+    ]);
+    const about = document.querySelector(".settings-subsection:last-of-type")!.textContent!;
+    expect(about).toContain("notebook in your top bar");
+    expect(about).toContain("browse in your file manager");
+    expect(document.querySelector(".settings-view")!.textContent).not.toMatch(/Mac|Finder|⌘|⇧|menu bar/);
   });
 });
 

@@ -1,5 +1,6 @@
 import type { Settings } from "../shared/settings";
 import { AboutShortcuts } from "./AboutShortcuts";
+import { LaunchAtLoginControl } from "./LaunchAtLoginControl";
 import { SettingsSection } from "./SettingsSection";
 import { SettingsSubsection } from "./SettingsSubsection";
 import { ShortcutRecorder } from "./ShortcutRecorder";
@@ -63,13 +64,17 @@ export function SettingsPanel({ settings, shortcutStatus, onChange, onChooseFold
           ) : null}
         </SettingsSection>
 
+        <SettingsSection ariaLabel="Startup" label="Startup">
+          <LaunchAtLoginControl />
+        </SettingsSection>
+
         <SettingsSubsection label="About">
           <p className="settings-hint settings-hint-flush">
-            kelpa is a tiny menu bar notebook for one simple habit: keep a plain markdown note for each day.
+            kelpa is a tiny notebook in your top bar for one simple habit: keep a plain markdown note for each day.
           </p>
           <p className="settings-hint settings-hint-flush">
             Everything saves automatically to normal <code>.md</code> files, so your notes stay easy to browse in
-            Finder and edit anywhere.
+            your file manager and edit anywhere.
           </p>
           <AboutShortcuts />
         </SettingsSubsection>

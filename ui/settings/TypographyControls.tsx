@@ -1,3 +1,4 @@
+import { fontOptionLabel } from "./fontOptions";
 import { useFontOptions } from "./useFontOptions";
 
 export interface TypographyControlsProps {
@@ -10,7 +11,7 @@ export interface TypographyControlsProps {
 }
 
 export function TypographyControls(props: TypographyControlsProps) {
-  const fontOptions = useFontOptions();
+  const fontOptions = useFontOptions(props.fontFamily);
   return (
     <>
       <div className="settings-subsection-group">
@@ -24,9 +25,9 @@ export function TypographyControls(props: TypographyControlsProps) {
             value={props.fontFamily}
             onChange={(event) => props.onFontFamily(event.target.value)}
           >
-            {fontOptions.map((family) => (
-              <option key={family} value={family}>
-                {family}
+            {fontOptions.map((option) => (
+              <option key={option.family} value={option.family}>
+                {fontOptionLabel(option)}
               </option>
             ))}
           </select>

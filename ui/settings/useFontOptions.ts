@@ -1,11 +1,14 @@
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { listSystemFonts } from "../bridge/commands";
-import { BUILT_IN_FONTS, mergeFontOptions } from "./fontOptions";
+import { type FontOption, fontOptionsFor } from "./fontOptions";
 
-// The editor-font choices: the built-in names at once, extended by the
-// installed families when the native side answers. Asked once per mount.
-export function useFontOptions(): readonly string[] {
-  const [options, setOptions] = useState<readonly string[]>(BUILT_IN_FONTS);
+// The editor-font choices for the chosen family: the built-in names at once,
+// then what this system has once the native side answers. Asked once per
+// mount.
+export function useFontOptions(current: string): readonly FontOption[] {
+  // null until a usable list arrives: an empty answer or a failure tells
+  // nothing about what is installed.
+  const [installed, setInstalled] = useState<readonly string[] | null>(null);
 
   useEffect(() => {
     let isMounted = true;
@@ -13,11 +16,11 @@ export function useFontOptions(): readonly string[] {
       (families) => {
         if (!isMounted) return;
         const names = Array.isArray(families) ? families.filter((name) => typeof name === "string") : [];
-        setOptions(names.length > 0 ? mergeFontOptions(names) : BUILT_IN_FONTS);
+        setInstalled(names.length > 0 ? names : null);
       },
       () => {
         // Without the system list the built-in names still make a usable menu.
-        if (isMounted) setOptions(BUILT_IN_FONTS);
+        if (isMounted) setInstalled(null);
       },
     );
     return () => {
@@ -25,5 +28,5 @@ export function useFontOptions(): readonly string[] {
     };
   }, []);
 
-  return options;
+  return useMemo(() => fontOptionsFor(installed, String(current)), [installed, current]);
 }

@@ -72,6 +72,21 @@ export const DeleteNoteIcon = ({ className, scale = "header" }: IconProps) => (
   </Icon>
 );
 
+// A box with an arrow leaving it: hand the note to another application.
+export const OpenExternalIcon = ({ className, scale = "header" }: IconProps) => (
+  <Icon className={className} scale={scale}>
+    <path d="M13.5 4.5h6v6M19.5 4.5l-8 8M17.5 13.5v5a1 1 0 0 1-1 1h-11a1 1 0 0 1-1-1v-11a1 1 0 0 1 1-1h5" />
+  </Icon>
+);
+
+// An open folder: show the note's file in the file manager.
+export const RevealInFolderIcon = ({ className, scale = "header" }: IconProps) => (
+  <Icon className={className} scale={scale}>
+    <path d="M3.5 18.5v-12a1 1 0 0 1 1-1h4.6l2 2.2h8.4a1 1 0 0 1 1 1v9.8a1 1 0 0 1-1 1h-15a1 1 0 0 1-1-1z" />
+    <path d="M12 11v5M9.8 13.5l2.2 2.5 2.2-2.5" />
+  </Icon>
+);
+
 export const GearIcon = ({ className, scale = "header" }: IconProps) => (
   <Icon className={className} scale={scale}>
     <circle cx="12" cy="12" r="3" />

@@ -15,7 +15,7 @@ export interface Settings {
 }
 
 export const DEFAULT_SHORTCUT = "CmdOrControl+Shift+M";
-export const DEFAULT_FONT_FAMILY = "Iowan Old Style";
+export const DEFAULT_FONT_FAMILY = "Noto Serif";
 
 export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   notebookPath: null,

@@ -20,7 +20,7 @@ it("explains the notebook and starts the folder choice", () => {
   const { container } = render(<Onboarding onChooseFolder={onChooseFolder} />);
   expect(container.querySelector(".empty-kicker")?.textContent).toBe("Welcome to kelpa");
   expect(screen.getByRole("heading", { level: 1 }).textContent).toBe(
-    "Choose one folder on your Mac and kelpa turns it into a plain markdown notebook.",
+    "Choose one folder on your computer and kelpa turns it into a plain markdown notebook.",
   );
   expect(container.querySelector(".onboarding-state > p:not(.empty-kicker)")?.textContent).toBe(
     "Nothing is locked into a database. The first time you open a date, kelpa creates that day's file in daily/. Everything else lives in notes/, including folders you create yourself.",

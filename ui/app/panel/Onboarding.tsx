@@ -17,7 +17,7 @@ export function Onboarding({ onChooseFolder }: { onChooseFolder: () => void }) {
   return (
     <section className="empty-state onboarding-state" aria-label="Welcome">
       <p className="empty-kicker">Welcome to kelpa</p>
-      <h1>Choose one folder on your Mac and kelpa turns it into a plain markdown notebook.</h1>
+      <h1>Choose one folder on your computer and kelpa turns it into a plain markdown notebook.</h1>
       <p>
         Nothing is locked into a database. The first time you open a date, kelpa creates that day's file in{" "}
         <code>daily/</code>. Everything else lives in <code>notes/</code>, including folders you create yourself.

@@ -68,5 +68,5 @@ it("maps a taken shortcut to the friendly message", async () => {
   });
   const { result } = renderHook(() => useShortcutRegistration("Control+Q"));
   await act(async () => {});
-  expect(result.current).toBe("That shortcut is already taken by macOS or another app. Try a different combo.");
+  expect(result.current).toBe("That shortcut is already taken by your desktop or another app. Try a different combo.");
 });

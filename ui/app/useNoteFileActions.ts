@@ -1,0 +1,46 @@
+// Handing the note on screen to the desktop: its default application, or the
+// file manager with the file selected. Edits still inside their pause are
+// written first, so the other program sees the text on screen; a failure
+// shows in the error line.
+import { useCallback } from "react";
+import { openNoteInDefaultApp, revealNoteInFileManager } from "../bridge/commands";
+import { messageOf } from "../bridge/messages";
+import type { NoteDocument } from "../bridge/types";
+import type { Autosave } from "./autosave";
+
+export interface NoteFileActions {
+  // A note is on screen and loaded.
+  canHandOver: boolean;
+  openInDefaultApp: () => void;
+  revealInFileManager: () => void;
+}
+
+export function useNoteFileActions(
+  note: NoteDocument | null,
+  isNoteScreen: boolean,
+  isLoading: boolean,
+  autosave: Autosave,
+  setErrorMessage: (message: string | null) => void,
+): NoteFileActions {
+  const canHandOver = isNoteScreen && note !== null && !isLoading;
+  const filePath = canHandOver && note ? note.filePath : null;
+
+  const handOver = useCallback(
+    (command: (filePath: string) => Promise<unknown>) => {
+      if (filePath === null) return;
+      autosave.evaluate();
+      autosave.flush();
+      autosave
+        .settled()
+        .then(() => command(filePath))
+        .catch((failure) => setErrorMessage(messageOf(failure)));
+    },
+    [filePath, autosave, setErrorMessage],
+  );
+
+  return {
+    canHandOver,
+    openInDefaultApp: useCallback(() => handOver(openNoteInDefaultApp), [handOver]),
+    revealInFileManager: useCallback(() => handOver(revealNoteInFileManager), [handOver]),
+  };
+}
