@@ -13,6 +13,8 @@ APT_PACKAGES=(
   bubblewrap xdg-dbus-proxy
   # desktop integration checks and packaging
   desktop-file-utils xdg-utils
+  # the page's type: serif, sans and mono families Debian ships
+  fonts-dejavu-core fonts-noto-core fonts-noto-mono fonts-cantarell
   # headless desktop for end-to-end tests and screenshots
   xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
   imagemagick util-linux procps

@@ -26,6 +26,9 @@ for f in ./usr/bin/kelpa ./usr/bin/kelpa-invoke ./usr/share/applications/dev.kel
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libwebkit2gtk-4.1" <<<"$depends" || { echo "package: Depends lacks WebKitGTK: $depends"; exit 1; }
+grep -q "fonts-dejavu-core" <<<"$depends" || { echo "package: Depends lacks the fallback fonts: $depends"; exit 1; }
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "fonts-noto-core" <<<"$recommends" || { echo "package: Recommends lacks the Noto fonts: $recommends"; exit 1; }
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 installed=$(dpkg -L kelpa)
@@ -36,7 +39,9 @@ notebook=$(mktemp -d)
 /usr/bin/kelpa-invoke open_daily_note "{\"folderPath\":\"$notebook\",\"dateKey\":\"2026-12-15\"}" >/dev/null
 [ -f "$notebook/daily/2026-12-15.md" ] || { echo "package: installed kelpa-invoke did not create the daily note"; exit 1; }
 rm -rf "$notebook"
-desktop-file-validate /usr/share/applications/dev.kelpa.Kelpa.desktop
+# Hints count too: a menu lists an entry with two main categories twice.
+verdict=$(desktop-file-validate /usr/share/applications/dev.kelpa.Kelpa.desktop 2>&1) || true
+[ -z "$verdict" ] || { echo "package: the desktop entry does not validate cleanly: $verdict"; exit 1; }
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kelpa >/dev/null
 trap - EXIT

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/command_decoding.hpp"
+#include "desktop/autostart.hpp"
 #include "desktop/opener.hpp"
 #include "notes/notebook.hpp"
 
@@ -36,6 +37,8 @@ const std::vector<CommandRow>& command_rows() {
       row<String>("sync_global_shortcut", {"shortcut"},
                   [](ShellServices& shell, std::string shortcut) { return shell.sync_global_shortcut(shortcut); }),
       row<>("list_system_fonts", {}, [](ShellServices& shell) { return shell.list_system_fonts(); }),
+      row<>("get_launch_at_login", {}, desktop::launch_at_login),
+      row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login),
   };
   return rows;
 }

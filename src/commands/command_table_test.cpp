@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "commands/command_args.hpp"
 #include "commands/command_table.hpp"
@@ -31,7 +32,8 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "rename_library_note",  "delete_library_folder",    "delete_note",
                          "save_note",            "save_pasted_image",        "reveal_note_in_finder",
                          "open_note_in_default_app", "toggle_main_window",   "hide_main_window",
-                         "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts"};
+                         "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
+                         "get_launch_at_login",  "set_launch_at_login"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_TRUE(CommandDispatcher::has_command(name)) << name;
 }
@@ -63,6 +65,7 @@ TEST(CommandTable, MissingOrIllTypedArgumentsNameTheKeyAndCommand) {
       {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":[1],"mimeType":true})", "mimeType"},
       {"set_panel_auto_hide", R"({"enabled":"true"})", "enabled"},
       {"set_panel_auto_hide", R"({})", "enabled"},
+      {"set_launch_at_login", R"({"enabled":1})", "enabled"},
       {"save_note", R"({"filePath":"/x/a.md","content":["a"]})", "content"},
   };
   for (const auto& c : cases) {
@@ -178,6 +181,40 @@ TEST(KelpaInvoke, ReadsArgumentsFromStandardInputAndDefaultsToEmptyObject) {
   EXPECT_THAT(run.err, HasSubstr("\"enabled\" is missing"));
   run = run_program({KELPA_INVOKE_PATH});
   EXPECT_EQ(run.exit_code, 2);
+}
+
+TEST(KelpaInvoke, ManagesItsOwnOptions) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* out;  // a piece of standard output ("" for none at all)
+    const char* err;  // a piece of standard error ("" for none at all)
+  } cases[] = {
+      {{"--help"}, 0, "usage: kelpa-invoke COMMAND", ""},
+      {{"-h"}, 0, "  list_system_fonts\n", ""},
+      {{"--version"}, 0, "kelpa-invoke " KELPA_VERSION "\n", ""},
+      {{"--verbose"}, 2, "", "unknown option \"--verbose\""},
+      {{"-x", "{}"}, 2, "", "unknown option \"-x\""},
+      {{"save_note", "{}", "extra"}, 2, "", "usage: kelpa-invoke"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {KELPA_INVOKE_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto run = run_program(argv);
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (*c.out == '\0') EXPECT_EQ(run.out, "");
+    else EXPECT_THAT(run.out, HasSubstr(c.out));
+    if (*c.err == '\0') EXPECT_EQ(run.err, "");
+    else EXPECT_THAT(run.err, HasSubstr(c.err));
+  }
+}
+
+TEST(KelpaInvoke, AnUnknownCommandListsEveryCommand) {
+  const auto run = run_program({KELPA_INVOKE_PATH, "open_note", "{}"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, StartsWith("kelpa has no command named \"open_note\".\n"));
+  for (const auto& row : command_rows()) EXPECT_THAT(run.err, HasSubstr("  " + std::string(row.name) + "\n"));
 }
 
 TEST(JsonWriter, EscapesTextAndReplacesInvalidUtf8) {

@@ -13,10 +13,21 @@
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: kelpa-invoke COMMAND [JSON-ARGS | -]\n"
-               "  Runs one kelpa command and prints its JSON answer.\n"
-               "  JSON-ARGS is one JSON object (default {}); - reads it from standard input.\n";
+void print_usage(std::ostream& out) {
+  out << "usage: kelpa-invoke COMMAND [JSON-ARGS | -]\n"
+         "       kelpa-invoke --help | --version\n"
+         "  Runs one kelpa command and prints its JSON answer.\n"
+         "  JSON-ARGS is one JSON object (default {}); - reads it from standard input.\n"
+         "  Exits 0 with the answer, 1 with the command's message, 2 on a usage error.\n";
+}
+
+void print_commands(std::ostream& out) {
+  out << "commands:\n";
+  for (const auto& row : kelpa::commands::command_rows()) out << "  " << row.name << '\n';
+}
+
+int usage_error() {
+  print_usage(std::cerr);
   return 2;
 }
 
@@ -31,12 +42,24 @@ std::string read_stdin() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return usage();
+  if (argc < 2) return usage_error();
   const std::string name = argv[1];
   if (name == "-h" || name == "--help") {
-    usage();
+    print_usage(std::cout);
+    print_commands(std::cout);
     return 0;
   }
+  if (name == "--version") {
+    std::cout << "kelpa-invoke " << KELPA_VERSION << '\n';
+    return 0;
+  }
+  // Command names never begin with "-": anything else so spelled is an
+  // option kelpa-invoke does not know.
+  if (!name.empty() && name.front() == '-') {
+    std::cerr << "kelpa-invoke: unknown option \"" << name << "\" (try kelpa-invoke --help)\n";
+    return 2;
+  }
+  if (argc > 3) return usage_error();
   std::string json = "{}";
   if (argc == 3) json = std::string(argv[2]) == "-" ? read_stdin() : std::string(argv[2]);
 
@@ -45,6 +68,10 @@ int main(int argc, char** argv) {
   const kelpa::commands::Reply reply = dispatcher.dispatch_json(name, std::move(json));
   if (!reply.ok) {
     std::cerr << reply.body;  // exactly the message, so scripts can compare it
+    if (reply.stage == kelpa::commands::Reply::Stage::unknown_command) {
+      std::cerr << "\n\n";
+      print_commands(std::cerr);
+    }
     return 1;
   }
   std::cout << reply.body << '\n';

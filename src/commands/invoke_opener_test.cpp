@@ -174,9 +174,9 @@ TEST_F(InvokeOpener, RevealReportsFailures) {
     const char* file;
     const char* message;
   } cases[] = {
-      {"exit 4", "plan.md", "Finder could not reveal that note."},
-      {"kill -TERM $$", "gone.md", "Finder could not reveal that note."},
-      {nullptr, "plan.md", "Couldn't open Finder: No such file or directory (os error 2)"},
+      {"exit 4", "plan.md", "The file manager could not show that note."},
+      {"kill -TERM $$", "gone.md", "The file manager could not show that note."},
+      {nullptr, "plan.md", "Couldn't open the file manager: No such file or directory (os error 2)"},
       {"exit 0", "", "kelpa couldn't reveal that note."},
       {"exit 0", "/", "kelpa couldn't reveal that note."},
   };

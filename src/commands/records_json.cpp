@@ -53,5 +53,6 @@ void write_json(JsonWriter& out, const notes::PastedImage& image) {
 void write_json(JsonWriter& out, const std::string& text) { out.string(text); }
 
 void write_json(JsonWriter& out, Unit) { out.null(); }
+void write_json(JsonWriter& out, bool value) { out.boolean(value); }
 
 }  // namespace kelpa::commands

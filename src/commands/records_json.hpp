@@ -17,6 +17,7 @@ void write_json(JsonWriter& out, const notes::SaveNoteResult& result);
 void write_json(JsonWriter& out, const notes::PastedImage& image);
 void write_json(JsonWriter& out, const std::string& text);
 void write_json(JsonWriter& out, Unit);
+void write_json(JsonWriter& out, bool value);
 
 template <class T>
 void write_json(JsonWriter& out, const std::vector<T>& items) {

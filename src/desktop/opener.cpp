@@ -60,8 +60,8 @@ Status reveal_note_in_finder(const std::string& file_path) {
   const fs::path folder = absolute.has_relative_path() ? absolute.parent_path() : fs::path();
   if (folder.empty()) return fail("kelpa couldn't reveal that note.");
   const ChildOutcome outcome = run_and_wait_up_to("xdg-open", {folder.native()}, kOpenerPatience);
-  if (outcome.start_error != 0) return os_error("Couldn't open Finder: ", outcome.start_error);
-  if (!handed_over(outcome)) return fail("Finder could not reveal that note.");
+  if (outcome.start_error != 0) return os_error("Couldn't open the file manager: ", outcome.start_error);
+  if (!handed_over(outcome)) return fail("The file manager could not show that note.");
   return ok_status();
 }
 
