@@ -164,9 +164,12 @@ describe("settings", () => {
         await journey.showPanel();
         await openSettings();
         await journey.waitForText(".shortcut-raw", "Control+Alt+J");
-        // The X server's refusal names no "already" or "taken", so the page
-        // shows the native text as it is.
-        await journey.waitForText(".field-status", "Unable to register hotkey: KeyJ");
+        // The X server's refusal ("Unable to register hotkey: KeyJ") reads
+        // as the friendly message.
+        await journey.waitForText(
+          ".field-status",
+          "That shortcut is already taken by your desktop or another app. Try a different combo.",
+        );
         assert.equal((await journey.settings()).shortcut, "Control+Alt+J");
         await taken.release();
       },

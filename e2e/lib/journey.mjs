@@ -55,7 +55,7 @@ export function appUser() {
 }
 
 // The command prefix that runs a program as `user`.
-function asUser(user) {
+export function asUser(user) {
   return user ? ["setpriv", `--reuid=${user.uid}`, `--regid=${user.gid}`, "--init-groups", "--"] : [];
 }
 
@@ -95,6 +95,9 @@ export class Journey {
     this.driver = null;
     this.session = null;
     this.extra = [];
+    // Set before start(): variables the app sees over the journey's own,
+    // such as a PATH with fake helper programs first.
+    this.envOverrides = {};
   }
 
   get display() {
@@ -114,6 +117,7 @@ export class Journey {
       DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(this.dir, "runtime", "bus")}`,
       ...(process.env.TZ ? { TZ: process.env.TZ } : {}),
       ...(this.user ? { USER: this.user.name, LOGNAME: this.user.name } : {}),
+      ...this.envOverrides,
     };
   }
 

@@ -17,7 +17,7 @@ it("registers at start and after each change, showing the answer", async () => {
   registerWith({
     "CmdOrControl+Shift+M": () => "Ctrl+Shift+M toggles kelpa.",
     "Alt+K": () => {
-      throw "Unable to register hotkey: BadAccess";
+      throw "Unable to register accelerator (unknown scancode for this key: K).";
     },
   });
   const { result, rerender } = renderHook(({ shortcut }) => useShortcutRegistration(shortcut), {
@@ -29,7 +29,7 @@ it("registers at start and after each change, showing the answer", async () => {
 
   rerender({ shortcut: "Alt+K" });
   await act(async () => {});
-  expect(result.current).toBe("Unable to register hotkey: BadAccess");
+  expect(result.current).toBe("Unable to register accelerator (unknown scancode for this key: K).");
   expect(fake.callsOf("sync_global_shortcut").map((c) => c.args)).toEqual([
     { shortcut: "CmdOrControl+Shift+M" },
     { shortcut: "Alt+K" },
