@@ -81,7 +81,7 @@ describe("settings", () => {
         await waitFor(() => journey.js("return document.getElementById('font-family')?.offsetParent != null;"), {
           what: "the typography controls",
         });
-        const option = await journey.session.findElement('#font-family option[value="Georgia"]');
+        const option = await journey.session.findElement('#font-family option[value="DejaVu Sans Mono"]');
         await journey.session.click(option);
         await nudge("font-size", 3);
         await journey.waitForText(".settings-value-pill", "20px");
@@ -93,7 +93,7 @@ describe("settings", () => {
         await backToNote();
         const look = await journey.js(EDITOR_LOOK);
         assert.equal(look.theme, "dark");
-        assert.match(look.fontFamily, /^"?Georgia"?,/);
+        assert.match(look.fontFamily, /^"?DejaVu Sans Mono"?,/);
         assert.equal(look.fontSize, "20px");
         assert.equal(look.lineHeight, "34px");
       },
@@ -113,7 +113,7 @@ describe("settings", () => {
         const stored = await journey.settings();
         assert.deepEqual(
           { theme: stored.theme, fontFamily: stored.fontFamily, fontSize: stored.fontSize, lineHeight: stored.lineHeight },
-          { theme: "dark", fontFamily: "Georgia", fontSize: 20, lineHeight: 1.7 },
+          { theme: "dark", fontFamily: "DejaVu Sans Mono", fontSize: 20, lineHeight: 1.7 },
         );
       },
     ),
