@@ -47,6 +47,7 @@ export interface AppHeaderProps {
 
 interface IconButtonProps {
   label: string;
+  isCompact?: boolean;
   onClick: () => void;
   isDisabled?: boolean;
   isActive?: boolean;
@@ -54,8 +55,13 @@ interface IconButtonProps {
   children: ReactNode;
 }
 
-function IconButton({ label, onClick, isDisabled, isActive, isMuted, children }: IconButtonProps) {
-  const className = ["header-icon", isActive ? "active" : "", isMuted ? "is-muted-clickable" : ""]
+function IconButton({ label, onClick, isDisabled, isActive, isMuted, isCompact, children }: IconButtonProps) {
+  const className = [
+    "header-icon",
+    isActive ? "active" : "",
+    isMuted ? "is-muted-clickable" : "",
+    isCompact ? "is-compact" : "",
+  ]
     .filter(Boolean)
     .join(" ");
   return (
@@ -107,10 +113,14 @@ export function AppHeader(props: AppHeaderProps) {
       <div className="header-side header-side-right">
         {props.canHandOverNote && props.onOpenNoteInDefaultApp && props.onRevealNoteInFileManager && (
           <>
-            <IconButton label="Open in default app (Ctrl+O)" onClick={props.onOpenNoteInDefaultApp}>
+            <IconButton label="Open in default app (Ctrl+O)" onClick={props.onOpenNoteInDefaultApp} isCompact>
               <OpenExternalIcon />
             </IconButton>
-            <IconButton label="Show in file manager (Ctrl+Shift+O)" onClick={props.onRevealNoteInFileManager}>
+            <IconButton
+              label="Show in file manager (Ctrl+Shift+O)"
+              onClick={props.onRevealNoteInFileManager}
+              isCompact
+            >
               <RevealInFolderIcon />
             </IconButton>
           </>
