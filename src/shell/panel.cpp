@@ -7,27 +7,59 @@ namespace kelpa::shell {
 
 namespace {
 
-void place_under_tray_icon(Platform& platform, WindowHost& window) {
-  TrayHost* tray = platform.tray();
-  if (tray == nullptr) return;
-  const auto icon = tray->icon_rect();
-  if (!icon) return;
-  const auto monitor = window.monitor_for(*icon);
+bool place_under_icon(WindowHost& window, const PixelRect& icon) {
+  const auto monitor = window.monitor_for(icon);
   const auto size = window.outer_size();
-  if (!monitor || !size) return;
-  (void)window.move_to(panel_position(*icon, monitor->bounds, *size));
+  if (!monitor || !size) return false;
+  (void)window.move_to(panel_position(icon, monitor->bounds, *size));
+  return true;
+}
+
+bool place_around_point(WindowHost& window, PixelPoint point) {
+  const auto monitor = window.monitor_for(PixelRect{point.x, point.y, 1, 1});
+  if (!monitor || !point_is_known(point, monitor->bounds)) return false;
+  return place_under_icon(window, icon_rect_around_point(point, monitor->scale));
 }
 
 }  // namespace
 
-void Panel::reveal() {
+void Panel::place(WindowHost& window, std::optional<PixelPoint> click) {
+  if (click && place_around_point(window, *click)) {
+    last_click_ = click;
+    return;
+  }
+  if (TrayHost* tray = platform_.tray()) {
+    if (const auto icon = tray->icon_rect()) {
+      place_under_icon(window, *icon);
+      return;
+    }
+  }
+  if (last_click_ && place_around_point(window, *last_click_)) return;
+  const auto primary = window.primary_monitor();
+  const auto size = window.outer_size();
+  if (!primary || !size) return;
+  (void)window.move_to(panel_corner_position(primary->work_area, *size));
+}
+
+void Panel::reveal(std::optional<PixelPoint> click) {
   WindowHost* window = platform_.main_window();
   if (window == nullptr) return;
-  place_under_tray_icon(platform_, *window);
+  place(*window, click);
   (void)window->unminimize();
   (void)window->show();
   (void)window->focus();
   (void)platform_.page_events().emit(kPanelOpenedEvent, "null");
+}
+
+void Panel::toggle(std::optional<PixelPoint> click) {
+  WindowHost* window = platform_.main_window();
+  if (window == nullptr) return;
+  const auto visible = window->is_visible();
+  if (visible.ok() && visible.value()) {
+    (void)window->hide();
+    return;
+  }
+  reveal(click);
 }
 
 Status Panel::toggle_command() {
@@ -41,7 +73,6 @@ Status Panel::toggle_command() {
   return ok_status();
 }
 
-void Panel::toggle() { (void)toggle_command(); }
 
 Status Panel::hide_command() {
   WindowHost* window = platform_.main_window();

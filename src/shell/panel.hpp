@@ -3,6 +3,8 @@
 // it loses the focus, and the page told each time it is shown.
 
 
+#include <optional>
+
 #include "shell/platform.hpp"
 
 namespace kelpa::shell {
@@ -11,14 +13,18 @@ class Panel {
  public:
   explicit Panel(Platform& platform) : platform_(platform) {}
 
-  // Places the panel under the tray icon when it can, shows and focuses it,
-  // and sends "kelpa://panel-opened". Every failure inside is ignored and the
-  // remaining steps still run.
-  void reveal();
+  // Places the panel, shows and focuses it, and sends "kelpa://panel-opened".
+  // Every failure inside is ignored and the remaining steps still run.
+  //
+  // The place: around `click` when the tray gave a known point (remembered
+  // for later), else under the tray icon's rectangle, else around the last
+  // point the tray gave, else the top-right corner of the primary monitor's
+  // work area.
+  void reveal(std::optional<PixelPoint> click = std::nullopt);
 
   // The toggle rule for the tray click and the global shortcut: hide when
   // visible, otherwise reveal. A missing panel or a failed hide is ignored.
-  void toggle();
+  void toggle(std::optional<PixelPoint> click = std::nullopt);
 
   // The commands "toggle_main_window" and "hide_main_window": the same rules,
   // answering a missing panel or a failed hide.
@@ -36,8 +42,11 @@ class Panel {
   void on_window_event(const WindowEvent& event);
 
  private:
+  void place(WindowHost& window, std::optional<PixelPoint> click);
+
   Platform& platform_;
   bool auto_hide_ = true;
+  std::optional<PixelPoint> last_click_;
 };
 
 }  // namespace kelpa::shell
