@@ -92,13 +92,7 @@ void TrayIcon::paint() {
 
 void TrayIcon::on_look_changed(GObject*, GParamSpec*, gpointer self) { static_cast<TrayIcon*>(self)->paint(); }
 
-void TrayIcon::set_visible(bool visible) {
-  if ((gtk_status_icon_get_visible(icon_) != FALSE) == visible) return;
-  gtk_status_icon_set_visible(icon_, visible ? TRUE : FALSE);
-}
-
 std::optional<shell::PixelRect> TrayIcon::icon_rect() {
-  if (!gtk_status_icon_get_visible(icon_)) return std::nullopt;
   GdkScreen* screen = nullptr;
   GdkRectangle area{};
   if (!gtk_status_icon_get_geometry(icon_, &screen, &area, nullptr)) return std::nullopt;

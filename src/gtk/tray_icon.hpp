@@ -23,9 +23,6 @@ class TrayIcon final : public shell::TrayHost {
 
   std::optional<shell::PixelRect> icon_rect() override;
 
-  // Hidden while a StatusNotifierItem host shows kelpa's other icon.
-  void set_visible(bool visible);
-
  private:
   TrayIcon(shell::ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu);
 

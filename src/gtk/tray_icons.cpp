@@ -55,6 +55,19 @@ std::string installed_icon_name() {
 TrayIcons::~TrayIcons() {
   decided();
   item_.reset();
+  xembed_.reset();
+}
+
+Status TrayIcons::use(shell::TrayProtocol protocol) {
+  if (protocol == shell::TrayProtocol::status_notifier) {
+    xembed_.reset();
+    return ok_status();
+  }
+  if (xembed_) return ok_status();
+  auto xembed = TrayIcon::create(events_);
+  if (!xembed.ok()) return std::move(xembed).take_error();
+  xembed_ = std::move(xembed).value();
+  return ok_status();
 }
 
 void TrayIcons::decided() {
@@ -65,28 +78,28 @@ void TrayIcons::decided() {
 gboolean TrayIcons::on_undecided(gpointer self) {
   auto* icons = static_cast<TrayIcons*>(self);
   icons->undecided_timeout_ = 0;
-  icons->xembed_->set_visible(true);
+  if (auto used = icons->use(shell::TrayProtocol::xembed); !used.ok()) g_warning("%s", used.error().c_str());
   return G_SOURCE_REMOVE;
 }
 
 Result<std::unique_ptr<TrayIcons>> TrayIcons::create(shell::ShellEvents& events) {
-  auto xembed = TrayIcon::create(events);
-  if (!xembed.ok()) return std::move(xembed).take_error();
-  auto icons = std::unique_ptr<TrayIcons>(new TrayIcons(std::move(xembed).value()));
+  auto icons = std::unique_ptr<TrayIcons>(new TrayIcons(events));
   StatusNotifierItem::Hooks hooks;
   hooks.events = &events;
   hooks.protocol_changed = [self = icons.get()](shell::TrayProtocol protocol) {
     self->decided();
-    self->xembed_->set_visible(protocol == shell::TrayProtocol::xembed);
+    if (auto used = self->use(protocol); !used.ok()) g_warning("%s", used.error().c_str());
   };
   icons->item_ = StatusNotifierItem::create(std::move(hooks), hash_pixmaps(), installed_icon_name());
-  if (icons->item_) {
-    // Until the session bus says which icon a host draws, show neither, so
-    // a desktop with both trays never sees two icons; a bus that does not
-    // answer soon leaves the XEmbed icon.
-    icons->xembed_->set_visible(false);
-    icons->undecided_timeout_ = g_timeout_add(kDecisionPatienceMs, on_undecided, icons.get());
+  if (!icons->item_) {
+    // No session bus: the XEmbed icon is the only one there can be.
+    if (auto used = icons->use(shell::TrayProtocol::xembed); !used.ok()) return fail(used.error());
+    return icons;
   }
+  // Until the session bus says which icon a host draws, show neither, so a
+  // desktop with both trays never sees two icons; a bus that does not answer
+  // soon leaves the XEmbed icon.
+  icons->undecided_timeout_ = g_timeout_add(kDecisionPatienceMs, on_undecided, icons.get());
   return icons;
 }
 

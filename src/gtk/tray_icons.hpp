@@ -20,16 +20,23 @@ class TrayIcons final : public shell::TrayHost {
 
   // The XEmbed icon's rectangle; none while the other icon shows (its host
   // gives the click point with each Activate instead).
-  std::optional<shell::PixelRect> icon_rect() override { return xembed_->icon_rect(); }
+  std::optional<shell::PixelRect> icon_rect() override {
+    return xembed_ ? xembed_->icon_rect() : std::nullopt;
+  }
 
  private:
-  explicit TrayIcons(std::unique_ptr<TrayIcon> xembed) : xembed_(std::move(xembed)) {}
+  explicit TrayIcons(shell::ShellEvents& events) : events_(events) {}
 
   static constexpr guint kDecisionPatienceMs = 2000;
 
+  // The XEmbed icon is built when it is to show and dropped when the other
+  // one shows: hiding and showing a GtkStatusIcon re-creates its tray window
+  // behind GDK's back, which upsets GDK's frame bookkeeping.
+  Status use(shell::TrayProtocol protocol);
   void decided();
   static gboolean on_undecided(gpointer self);
 
+  shell::ShellEvents& events_;
   std::unique_ptr<TrayIcon> xembed_;
   std::unique_ptr<StatusNotifierItem> item_;
   guint undecided_timeout_ = 0;
