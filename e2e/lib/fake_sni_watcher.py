@@ -5,6 +5,8 @@ Prints one JSON line per event on standard output:
   {"event": "ready"}                          the name is ours
   {"event": "registered", "service": ..., "sender": ...}
 Options: --no-host answers that no host draws items.
+Each line "activate X Y" on standard input calls Activate(X, Y) on the last
+registered item, as a host's click does.
 """
 import json
 import sys
@@ -54,8 +56,22 @@ def on_property(connection, sender, path, interface, name):
     return GLib.Variant("i", 0)
 
 
+def on_input(bus, channel):
+    line = channel.readline()
+    if not line:
+        return False
+    words = line.split()
+    if len(words) == 3 and words[0] == "activate" and items:
+        bus.call(items[-1], "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+                 GLib.Variant("(ii)", (int(words[1]), int(words[2]))), None, Gio.DBusCallFlags.NONE, -1, None,
+                 None, None)
+    return True
+
+
 def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.IO_IN | GLib.IO_HUP,
+                      lambda channel, condition: on_input(bus, channel))
     info = Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0]
     bus.register_object("/StatusNotifierWatcher", info, on_call, on_property, None)
     loop = GLib.MainLoop()
