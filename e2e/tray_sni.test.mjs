@@ -3,10 +3,12 @@
 // point, the dbusmenu menu, a restarting watcher, and the switch between the
 // D-Bus icon and the XEmbed icon (never both).
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { ROOT, SYSTEM_PYTHON, expectedPanelPosition, startDesktop, waitFor } from "./lib/desktop.mjs";
+import { KELPA, ROOT, SYSTEM_PYTHON, expectedPanelPosition, startDesktop, waitFor } from "./lib/desktop.mjs";
 
 const WATCHER = join(ROOT, "e2e/lib/fake_sni_watcher.py");
 const ITEM_PATH = "/StatusNotifierItem";
@@ -31,6 +33,11 @@ describe("kelpa as a StatusNotifierItem", () => {
   let service;
   before(async () => {
     desktop = await startDesktop();
+    // The app's icon installed in the user's hicolor theme, as the package
+    // installs it system-wide.
+    const icons = join(desktop.env.XDG_DATA_HOME, "icons/hicolor/32x32/apps");
+    mkdirSync(icons, { recursive: true });
+    execFileSync(join(KELPA, "../kelpa-icon"), ["32", join(icons, "kelpa.png")]);
     watcher = await startWatcher(desktop);
     kelpa = desktop.startKelpa();
     const registered = await watcher.waitForEvent((e) => e.event === "registered", { what: "kelpa to register" });
@@ -48,6 +55,7 @@ describe("kelpa as a StatusNotifierItem", () => {
       ["Status", "<'Active'>"],
       ["ItemIsMenu", "<false>"],
       ["Menu", "<objectpath '/MenuBar'>"],
+      ["IconName", "<'kelpa'>"],
     ]) {
       assert.ok(props.includes(`'${name}': ${value}`), `${name} should be ${value} in ${props}`);
     }

@@ -43,11 +43,14 @@ std::vector<IconPixmap> hash_pixmaps() {
   return pixmaps;
 }
 
-// The themed name, once the app's icons are installed; hosts that find it
-// draw it sharper than a pixmap.
+// The themed name the package installs the hash artwork under (the desktop
+// entry's Icon), once it is installed; hosts that find it draw it sharper
+// than a pixmap. Before that, an empty name sends hosts to the pixmaps.
+constexpr const char* kInstalledIconName = "kelpa";
+
 std::string installed_icon_name() {
   GtkIconTheme* theme = gtk_icon_theme_get_default();
-  return theme != nullptr && gtk_icon_theme_has_icon(theme, KELPA_APP_ID) ? KELPA_APP_ID : "";
+  return theme != nullptr && gtk_icon_theme_has_icon(theme, kInstalledIconName) ? kInstalledIconName : "";
 }
 
 }  // namespace
