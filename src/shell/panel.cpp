@@ -1,5 +1,7 @@
 #include "shell/panel.hpp"
 
+#include <utility>
+
 #include "shell/placement.hpp"
 #include "commands/shell_services.hpp"
 
@@ -90,7 +92,20 @@ bool Panel::is_shown() {
 void Panel::on_window_event(const WindowEvent& event) {
   if (event.window_label != kMainWindowLabel || event.kind != WindowEventKind::focus_lost) return;
   if (!auto_hide()) return;
-  if (WindowHost* window = platform_.main_window()) (void)window->hide();
+  WindowHost* window = platform_.main_window();
+  if (window == nullptr) return;
+  const auto visible = window->is_visible();
+  if (visible.ok() && visible.value()) auto_hidden_at_ = now_();
+  (void)window->hide();
+}
+
+void Panel::activate_from_tray(PixelPoint click) {
+  // Long enough for a host to send Activate after the press that took the
+  // focus; short enough that a deliberate second click still shows.
+  constexpr auto kSameClick = std::chrono::milliseconds(400);
+  const auto hidden_at = std::exchange(auto_hidden_at_, std::nullopt);
+  if (hidden_at && !is_shown() && now_() - *hidden_at < kSameClick) return;
+  toggle(click);
 }
 
 }  // namespace kelpa::shell

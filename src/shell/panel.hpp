@@ -3,6 +3,8 @@
 // it loses the focus, and the page told each time it is shown.
 
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "shell/platform.hpp"
@@ -26,6 +28,15 @@ class Panel {
   // visible, otherwise reveal. A missing panel or a failed hide is ignored.
   void toggle(std::optional<PixelPoint> click = std::nullopt);
 
+  // A StatusNotifierItem host's Activate: the toggle rule at `click`. On
+  // hosts whose click takes the focus, the panel has just hidden itself by
+  // auto-hide when the Activate arrives; it then stays hidden, as the user
+  // clicked to hide it.
+  void activate_from_tray(PixelPoint click);
+
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void set_clock(Clock clock) { now_ = std::move(clock); }
+
   // The commands "toggle_main_window" and "hide_main_window": the same rules,
   // answering a missing panel or a failed hide.
   Status toggle_command();
@@ -47,6 +58,8 @@ class Panel {
   Platform& platform_;
   bool auto_hide_ = true;
   std::optional<PixelPoint> last_click_;
+  Clock now_ = [] { return std::chrono::steady_clock::now(); };
+  std::optional<std::chrono::steady_clock::time_point> auto_hidden_at_;
 };
 
 }  // namespace kelpa::shell

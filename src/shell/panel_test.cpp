@@ -307,6 +307,35 @@ TEST(TrayIcon, ActivateTogglesAtThePointAndShowKelpaOnlyShows) {
   EXPECT_FALSE(shell.platform.quit_status);
 }
 
+TEST(TrayIcon, AnActivateRightAfterAutoHideLeavesThePanelHidden) {
+  // The host's click took the focus (auto-hide hid the panel), then its
+  // Activate arrives: the click meant "hide".
+  struct Case {
+    const char* name;
+    int ms_after_hide;
+    bool shown_after;
+  };
+  const Case cases[] = {
+      {"same click", 50, false},
+      {"just inside", 399, false},
+      {"a later, deliberate click", 400, true},
+  };
+  for (const Case& c : cases) {
+    Shell shell;
+    auto now = std::chrono::steady_clock::time_point{};
+    shell.panel.set_clock([&now] { return now; });
+    shell.panel.reveal();
+    shell.platform.focus_changed(false);
+    ASSERT_FALSE(shell.platform.window.visible) << c.name;
+    now += std::chrono::milliseconds(c.ms_after_hide);
+    shell.platform.activate_tray(PixelPoint{1000, 15});
+    EXPECT_EQ(shell.platform.window.visible, c.shown_after) << c.name;
+    // The next Activate toggles as usual.
+    shell.platform.activate_tray(PixelPoint{1000, 15});
+    EXPECT_EQ(shell.platform.window.visible, !c.shown_after) << c.name;
+  }
+}
+
 TEST(DesktopShell, ShortcutAndFontsAnswerClearlyUntilTheirServicesArePlugged) {
   Shell shell;
   commands::Reply reply = shell.dispatcher.dispatch_json("sync_global_shortcut", R"({"shortcut":"CmdOrControl+Shift+M"})");

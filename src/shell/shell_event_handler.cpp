@@ -29,7 +29,7 @@ void ShellEventHandler::on_tray_menu_item(std::string_view item_id) {
   if (item_id == kShowMenuItemId) panel_.reveal();
 }
 
-void ShellEventHandler::on_tray_activate(PixelPoint point) { panel_.toggle(point); }
+void ShellEventHandler::on_tray_activate(PixelPoint point) { panel_.activate_from_tray(point); }
 
 void ShellEventHandler::on_window_event(const WindowEvent& event) { panel_.on_window_event(event); }
 
