@@ -18,6 +18,9 @@ APT_PACKAGES=(
   # headless desktop for end-to-end tests and screenshots
   xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
   imagemagick util-linux procps
+  # the tray icon over D-Bus and the shortcut portal: stand-in services in
+  # Python (e2e/lib/fake_*.py) and a real StatusNotifierItem watcher and host
+  dbus libglib2.0-bin python3-gi haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   # page screenshots before the desktop shell is built (scripts/screenshots.sh),
   # the library search benchmark (bench/library_search_bench.mjs), and the
   # editor's browser tests and typing benchmark

@@ -11,6 +11,9 @@ import { fileURLToPath } from "node:url";
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const KELPA = process.env.KELPA_BINARY ?? join(ROOT, "build/bin/kelpa");
+// The system's Python, which has the GObject bindings the stand-in desktop
+// services use (python3-gi), whatever other Python comes first on PATH.
+export const SYSTEM_PYTHON = "/usr/bin/python3";
 
 import { sleep, waitFor } from "./wait.mjs";
 
@@ -110,7 +113,7 @@ export class Desktop {
   // Runs an X tool and answers its standard output.
   x(command, ...args) {
     return new Promise((done, failed) => {
-      execFile(command, args, { env: this.env, timeout: 10000 }, (error, stdout, stderr) => {
+      execFile(command, args, { env: this.env, timeout: 10000, maxBuffer: 8 << 20 }, (error, stdout, stderr) => {
         if (error) failed(new Error(`${command} ${args.join(" ")}: ${stderr || error.message}`));
         else done(stdout);
       });
@@ -253,6 +256,52 @@ export class Desktop {
     return { window, process: other };
   }
 
+  // A helper program on this desktop's bus that reports events as JSON lines
+  // (see e2e/lib/fake_*.py); answers { child, events, waitForEvent, send,
+  // stop }.
+  startService(command, args = [], extraEnv = {}) {
+    const service = startProcess(command, args, {
+      env: { ...this.env, ...extraEnv },
+      stdio: ["pipe", "pipe", "pipe"],
+    });
+    this.processes.push(service);
+    const events = [];
+    let buffer = "";
+    service.child.stdout.on("data", (chunk) => {
+      buffer += chunk;
+      let newline;
+      while ((newline = buffer.indexOf("\n")) >= 0) {
+        const line = buffer.slice(0, newline);
+        buffer = buffer.slice(newline + 1);
+        try {
+          events.push(JSON.parse(line));
+        } catch {
+          // not an event line
+        }
+      }
+    });
+    return {
+      ...service,
+      events,
+      // The first event (from index `from` on) that `match` accepts.
+      waitForEvent: async (match, { from = 0, ms = 15000, what = "an event" } = {}) => {
+        try {
+          return await waitFor(async () => events.slice(from).find(match) ?? null, { ms, what });
+        } catch (error) {
+          error.message += `; ${command} said: ${service.output.err.trim() || "nothing"}`;
+          throw error;
+        }
+      },
+      send: (line) => service.child.stdin.write(`${line}\n`),
+      stop: () => stopProcess(service),
+    };
+  }
+
+  // `gdbus call` on this desktop's session bus; answers its output.
+  gdbus(destination, path, method, ...args) {
+    return this.x("gdbus", "call", "--session", "--dest", destination, "--object-path", path, "--method", method, ...args);
+  }
+
   async stop() {
     for (const kelpa of this.kelpas) await stopProcess(kelpa);
     for (const process of this.processes.reverse()) await stopProcess(process);
@@ -262,7 +311,8 @@ export class Desktop {
 }
 
 // Starts the desktop and waits until the window manager and the tray are up.
-export async function startDesktop({ width = 1280, height = 800, trayAt = "left" } = {}) {
+// `tray`: "tint2" (an XEmbed system tray) or "none".
+export async function startDesktop({ width = 1280, height = 800, trayAt = "left", tray = "tint2" } = {}) {
   const dir = await mkdtemp(join(tmpdir(), "kelpa-e2e-"));
   const home = join(dir, "home");
   const runtime = join(dir, "runtime");
@@ -296,8 +346,10 @@ export async function startDesktop({ width = 1280, height = 800, trayAt = "left"
       async () => /window id/.test(await desktop.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").catch(() => "")),
       { what: "openbox" },
     );
-    desktop.processes.push(startProcess("tint2", ["-c", join(dir, "tint2rc")], { env }));
-    await waitFor(async () => (await desktop.search("--classname", "^tint2$")).length > 0, { what: "tint2" });
+    if (tray === "tint2") {
+      desktop.processes.push(startProcess("tint2", ["-c", join(dir, "tint2rc")], { env }));
+      await waitFor(async () => (await desktop.search("--classname", "^tint2$")).length > 0, { what: "tint2" });
+    }
   } catch (error) {
     await desktop.stop();
     throw error;

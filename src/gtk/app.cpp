@@ -18,10 +18,12 @@
 #include "gtk/gtk_platform.hpp"
 #include "gtk/webview/page_view.hpp"
 #include "gtk/panel_window.hpp"
-#include "gtk/tray_icon.hpp"
+#include "gtk/dbus/global_shortcuts_portal.hpp"
+#include "gtk/tray_icons.hpp"
 #include "gtk/x11/hot_keys.hpp"
 #include "shell/panel.hpp"
 #include "shell/shell_event_handler.hpp"
+#include "shell/shortcut/portal_shortcut.hpp"
 #include "desktop/system_fonts.hpp"
 
 namespace kelpa::gtk {
@@ -31,6 +33,9 @@ namespace {
 // The D-Bus name that makes kelpa one process per session.
 // Written once, in the top-level CMakeLists.txt.
 constexpr const char* kApplicationId = KELPA_APP_ID;
+
+// Tells the page that the shortcut's outcome changed.
+constexpr std::string_view kShortcutStatusEvent = "kelpa://shortcut-status";
 
 // Events to the page go through its web view, which holds them until the
 // page listens.
@@ -56,6 +61,8 @@ struct DesktopApp {
   GtkApplication* application = nullptr;
   std::optional<std::string> start_error;
   bool activated_once = false;
+  // Launched with --toggle and no kelpa running: this launch shows the panel.
+  bool reveal_on_first_activation = false;
   std::vector<guint> signal_sources;
 
   PageEvents page_events;
@@ -64,15 +71,24 @@ struct DesktopApp {
   std::unique_ptr<shell::ShellEventHandler> events;
   std::unique_ptr<X11HotKeys> hot_keys;
   std::unique_ptr<shell::GlobalShortcut> shortcut;
+  std::unique_ptr<GlobalShortcutsPortal> portal;
+  std::unique_ptr<shell::PortalShortcut> portal_shortcut;
   std::unique_ptr<shell::DesktopShell> services;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   std::unique_ptr<PageView> page;
   std::unique_ptr<PanelWindow> window;
-  std::unique_ptr<TrayIcon> tray;
+  std::unique_ptr<TrayIcons> tray;
 };
 
 void quit_activated(GSimpleAction*, GVariant*, gpointer data) {
   static_cast<DesktopApp*>(data)->platform->quit(0);
+}
+
+// "kelpa --toggle" from another process reaches the running one as this
+// action over D-Bus.
+void toggle_activated(GSimpleAction*, GVariant*, gpointer data) {
+  auto& app = *static_cast<DesktopApp*>(data);
+  if (app.panel && !app.start_error) app.panel->toggle();
 }
 
 // The application-wide keys: Ctrl+Q quits. The editing keys (undo, redo, cut,
@@ -83,9 +99,29 @@ Status install_app_menu(DesktopApp& app) {
   g_signal_connect(quit, "activate", G_CALLBACK(quit_activated), &app);
   g_action_map_add_action(G_ACTION_MAP(app.application), G_ACTION(quit));
   g_object_unref(quit);
+  GSimpleAction* toggle = g_simple_action_new("toggle", nullptr);
+  if (toggle == nullptr) return fail("kelpa could not create its Toggle command.");
+  g_signal_connect(toggle, "activate", G_CALLBACK(toggle_activated), &app);
+  g_action_map_add_action(G_ACTION_MAP(app.application), G_ACTION(toggle));
+  g_object_unref(toggle);
   const char* quit_keys[] = {"<Primary>q", nullptr};
   gtk_application_set_accels_for_action(app.application, "app.quit", quit_keys);
   return ok_status();
+}
+
+std::optional<std::string> optional_env(const char* name) {
+  const char* value = g_getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The portal's outcome arrives after the page's request has been answered:
+// the page is told, and asks again for the outcome.
+void start_portal_shortcut(DesktopApp& app) {
+  app.portal = GlobalShortcutsPortal::create(kApplicationId, [&app] { app.panel->toggle(); });
+  if (!app.portal) return;
+  app.portal_shortcut = std::make_unique<shell::PortalShortcut>(
+      *app.portal, optional_env("XDG_CURRENT_DESKTOP").value_or(""),
+      [&app] { (void)app.page_events.emit(kShortcutStatusEvent, "null"); });
 }
 
 // Builds the shell in start-up order; the first failure ends start-up.
@@ -97,15 +133,30 @@ Status start(DesktopApp& app) {
 
   // The global shortcut: nothing is grabbed until the page asks. Without an
   // X11 display the command answers why, and the rest of kelpa still works.
-  auto hot_keys = X11HotKeys::create(gdk_display_get_default());
-  if (hot_keys.ok()) {
+  // On a Wayland session a grab would only fire while kelpa has the focus:
+  // the desktop's portal binds the shortcut instead.
+  const bool wayland = shell::session_kind(optional_env("XDG_SESSION_TYPE"), optional_env("WAYLAND_DISPLAY")) ==
+                       shell::SessionKind::wayland;
+  auto hot_keys = wayland ? Result<std::unique_ptr<X11HotKeys>>(fail(std::string("no key grab on Wayland")))
+                          : X11HotKeys::create(gdk_display_get_default());
+  if (wayland) {
+    start_portal_shortcut(app);
+  } else if (hot_keys.ok()) {
     app.hot_keys = std::move(hot_keys).value();
     app.shortcut = std::make_unique<shell::GlobalShortcut>(*app.hot_keys, [&app] { app.panel->toggle(); });
   }
 
   // The command table.
   app.services = std::make_unique<shell::DesktopShell>(*app.panel);
-  if (app.shortcut) {
+  if (app.portal_shortcut) {
+    app.services->set_shortcut_sync(
+        [&app](const std::string& shortcut) { return app.portal_shortcut->sync(shortcut); });
+  } else if (wayland) {
+    app.services->set_shortcut_sync([desktop = optional_env("XDG_CURRENT_DESKTOP").value_or("")](
+                                        const std::string& shortcut) -> Result<std::string> {
+      return fail(shell::portal_failure_message(shell::PortalFailure::no_portal, shortcut, desktop));
+    });
+  } else if (app.shortcut) {
     app.services->set_shortcut_sync([&app](const std::string& shortcut) { return app.shortcut->sync(shortcut); });
   } else {
     app.services->set_shortcut_sync(
@@ -129,7 +180,7 @@ Status start(DesktopApp& app) {
   // The setup step. Staying out of the taskbar and pager is how a tray app
   // keeps out of the way here; the window already asks for it.
   if (auto menu = install_app_menu(app); !menu.ok()) return menu;
-  auto tray = TrayIcon::create(*app.events);
+  auto tray = TrayIcons::create(*app.events);
   if (!tray.ok()) return std::move(tray).take_error();
   app.tray = std::move(tray).value();
   app.platform->set_tray(app.tray.get());
@@ -164,7 +215,7 @@ void on_activate(GApplication*, gpointer data) {
   // ones come from a second launch, which asks to see the running panel.
   if (!app.activated_once) {
     app.activated_once = true;
-    return;
+    if (!app.reveal_on_first_activation) return;
   }
   if (app.panel && !app.start_error) app.panel->reveal();
 }
@@ -174,6 +225,8 @@ void on_shutdown(GApplication*, gpointer data) {
   for (guint source : app.signal_sources) g_source_remove(source);
   app.signal_sources.clear();
   app.tray.reset();
+  app.portal_shortcut.reset();
+  app.portal.reset();
   app.page_events.attach(nullptr);
   app.platform->set_before_quit(nullptr);
   app.window.reset();
@@ -187,7 +240,15 @@ int run(int argc, char** argv) {
   auto options = parse_app_options(args);
   if (!options.ok()) {
     std::fprintf(stderr, "%s\n", options.error().c_str());
-    return 2;
+    return kUsageExitStatus;
+  }
+  if (options->help) {
+    std::fputs(app_usage().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("kelpa %s\n", KELPA_VERSION);
+    return 0;
   }
 
   g_set_prgname("kelpa");
@@ -207,6 +268,26 @@ int run(int argc, char** argv) {
   g_signal_connect(app.application, "startup", G_CALLBACK(on_startup), &app);
   g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
   g_signal_connect(app.application, "shutdown", G_CALLBACK(on_shutdown), &app);
+
+  if (app.options.toggle) {
+    // Registering makes this process either the one kelpa (which starts up
+    // and then shows its panel) or a messenger to the running one.
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(app.application), nullptr, &error)) {
+      std::fprintf(stderr, "kelpa could not reach the session bus: %s\n", error->message);
+      g_error_free(error);
+      g_object_unref(app.application);
+      return 1;
+    }
+    if (g_application_get_is_remote(G_APPLICATION(app.application))) {
+      g_action_group_activate_action(G_ACTION_GROUP(app.application), "toggle", nullptr);
+      GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app.application));
+      if (bus != nullptr) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      g_object_unref(app.application);
+      return 0;
+    }
+    app.reveal_on_first_activation = true;
+  }
 
   // The options are ours; GApplication sees only the program name.
   char* program[] = {argc > 0 ? argv[0] : const_cast<char*>("kelpa"), nullptr};

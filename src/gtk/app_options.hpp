@@ -1,6 +1,12 @@
 #pragma once
-// The command line of the kelpa app: only "--automation", which lets
-// WebDriver drive the page in end-to-end tests.
+// The command line of the kelpa app:
+//   --toggle      shows or hides the running kelpa's panel (starting kelpa
+//                 with its panel shown when none runs); the command to bind
+//                 in a desktop's own keyboard settings
+//   --automation  lets WebDriver drive the page in end-to-end tests
+//   --help, --version
+// A wrong option is the caller's mistake: exit status 2, as for every
+// command-line tool.
 
 #include <string>
 #include <vector>
@@ -11,8 +17,16 @@ namespace kelpa::gtk {
 
 struct AppOptions {
   bool automation = false;
+  bool toggle = false;
+  bool help = false;
+  bool version = false;
 };
 
 Result<AppOptions> parse_app_options(const std::vector<std::string>& args);
+
+// What --help prints, ending in a newline.
+std::string app_usage();
+
+inline constexpr int kUsageExitStatus = 2;
 
 }  // namespace kelpa::gtk

@@ -5,21 +5,43 @@
 namespace kelpa::gtk {
 namespace {
 
-TEST(AppOptions, AcceptsOnlyAutomation) {
+TEST(AppOptions, ReadsEachOption) {
   auto none = parse_app_options({});
   ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none->automation);
+  EXPECT_FALSE(none->automation || none->toggle || none->help || none->version);
 
-  auto automation = parse_app_options({"--automation"});
-  ASSERT_TRUE(automation.ok());
-  EXPECT_TRUE(automation->automation);
+  struct Case {
+    const char* arg;
+    bool AppOptions::*flag;
+  };
+  for (const Case& c : {Case{"--automation", &AppOptions::automation}, Case{"--toggle", &AppOptions::toggle},
+                        Case{"--help", &AppOptions::help}, Case{"-h", &AppOptions::help},
+                        Case{"--version", &AppOptions::version}}) {
+    auto parsed = parse_app_options({c.arg});
+    ASSERT_TRUE(parsed.ok()) << c.arg;
+    EXPECT_TRUE(parsed.value().*(c.flag)) << c.arg;
+  }
 
-  for (const char* bad : {"--automation=1", "-a", "file.md", ""}) {
+  auto both = parse_app_options({"--automation", "--toggle"});
+  ASSERT_TRUE(both.ok());
+  EXPECT_TRUE(both->automation && both->toggle);
+}
+
+TEST(AppOptions, RefusesWhatItDoesNotKnow) {
+  for (const char* bad : {"--automation=1", "-a", "file.md", "", "--Toggle", "toggle"}) {
     auto parsed = parse_app_options({bad});
     EXPECT_FALSE(parsed.ok()) << bad;
   }
   EXPECT_EQ(parse_app_options({"--verbose"}).error(),
-            "kelpa does not know the option \"--verbose\"; the only option is --automation.");
+            "kelpa does not know the option \"--verbose\". Try \"kelpa --help\".");
+}
+
+TEST(AppOptions, UsageListsEveryOption) {
+  const std::string usage = app_usage();
+  for (const char* option : {"--toggle", "--automation", "--help", "--version"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(usage.back(), '\n');
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEv
   gtk_window_set_skip_taskbar_hint(window_, TRUE);
   gtk_window_set_skip_pager_hint(window_, TRUE);
   gtk_window_set_accept_focus(window_, TRUE);
+  // A dialog: tiling window managers (sway, i3, Hyprland on XWayland) float
+  // dialogs by default, so the panel keeps its size and the place it is
+  // moved to instead of being tiled into the layout. Stacking window
+  // managers treat it like the normal window it was before. A utility
+  // window would float as well, but some window managers never give focus
+  // to one on map, and the panel is for typing.
+  gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_focus_on_map(window_, TRUE);
   gtk_container_add(GTK_CONTAINER(window_), content);
   gtk_widget_show_all(content);
@@ -94,7 +101,17 @@ std::optional<shell::MonitorInfo> PanelWindow::monitor_for(const shell::PixelRec
   const double s = scale();
   const int centre_x = static_cast<int>(std::floor((area.x + area.width / 2.0) / s));
   const int centre_y = static_cast<int>(std::floor((area.y + area.height / 2.0) / s));
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, centre_x, centre_y);
+  return info_of(gdk_display_get_monitor_at_point(display, centre_x, centre_y));
+}
+
+std::optional<shell::MonitorInfo> PanelWindow::primary_monitor() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  return info_of(monitor);
+}
+
+std::optional<shell::MonitorInfo> PanelWindow::info_of(GdkMonitor* monitor) {
   if (monitor == nullptr) return std::nullopt;
   const int monitor_scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
   GdkRectangle bounds{};

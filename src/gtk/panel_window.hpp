@@ -28,8 +28,10 @@ class PanelWindow final : public shell::WindowHost {
   Status move_to(shell::PixelPoint top_left) override;
   std::optional<shell::PixelSize> outer_size() override;
   std::optional<shell::MonitorInfo> monitor_for(const shell::PixelRect& area) override;
+  std::optional<shell::MonitorInfo> primary_monitor() override;
 
  private:
+  static std::optional<shell::MonitorInfo> info_of(GdkMonitor* monitor);
   int scale() const;
 
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);

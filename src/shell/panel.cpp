@@ -1,5 +1,7 @@
 #include "shell/panel.hpp"
 
+#include <utility>
+
 #include "shell/placement.hpp"
 #include "commands/shell_services.hpp"
 
@@ -7,27 +9,59 @@ namespace kelpa::shell {
 
 namespace {
 
-void place_under_tray_icon(Platform& platform, WindowHost& window) {
-  TrayHost* tray = platform.tray();
-  if (tray == nullptr) return;
-  const auto icon = tray->icon_rect();
-  if (!icon) return;
-  const auto monitor = window.monitor_for(*icon);
+bool place_under_icon(WindowHost& window, const PixelRect& icon) {
+  const auto monitor = window.monitor_for(icon);
   const auto size = window.outer_size();
-  if (!monitor || !size) return;
-  (void)window.move_to(panel_position(*icon, monitor->bounds, *size));
+  if (!monitor || !size) return false;
+  (void)window.move_to(panel_position(icon, monitor->bounds, *size));
+  return true;
+}
+
+bool place_around_point(WindowHost& window, PixelPoint point) {
+  const auto monitor = window.monitor_for(PixelRect{point.x, point.y, 1, 1});
+  if (!monitor || !point_is_known(point, monitor->bounds)) return false;
+  return place_under_icon(window, icon_rect_around_point(point, monitor->scale));
 }
 
 }  // namespace
 
-void Panel::reveal() {
+void Panel::place(WindowHost& window, std::optional<PixelPoint> click) {
+  if (click && place_around_point(window, *click)) {
+    last_click_ = click;
+    return;
+  }
+  if (TrayHost* tray = platform_.tray()) {
+    if (const auto icon = tray->icon_rect()) {
+      place_under_icon(window, *icon);
+      return;
+    }
+  }
+  if (last_click_ && place_around_point(window, *last_click_)) return;
+  const auto primary = window.primary_monitor();
+  const auto size = window.outer_size();
+  if (!primary || !size) return;
+  (void)window.move_to(panel_corner_position(primary->work_area, *size));
+}
+
+void Panel::reveal(std::optional<PixelPoint> click) {
   WindowHost* window = platform_.main_window();
   if (window == nullptr) return;
-  place_under_tray_icon(platform_, *window);
+  place(*window, click);
   (void)window->unminimize();
   (void)window->show();
   (void)window->focus();
   (void)platform_.page_events().emit(kPanelOpenedEvent, "null");
+}
+
+void Panel::toggle(std::optional<PixelPoint> click) {
+  WindowHost* window = platform_.main_window();
+  if (window == nullptr) return;
+  const auto visible = window->is_visible();
+  if (visible.ok() && visible.value()) {
+    (void)window->hide();
+    return;
+  }
+  reveal(click);
 }
 
 Status Panel::toggle_command() {
@@ -41,7 +75,6 @@ Status Panel::toggle_command() {
   return ok_status();
 }
 
-void Panel::toggle() { (void)toggle_command(); }
 
 Status Panel::hide_command() {
   WindowHost* window = platform_.main_window();
@@ -59,7 +92,20 @@ bool Panel::is_shown() {
 void Panel::on_window_event(const WindowEvent& event) {
   if (event.window_label != kMainWindowLabel || event.kind != WindowEventKind::focus_lost) return;
   if (!auto_hide()) return;
-  if (WindowHost* window = platform_.main_window()) (void)window->hide();
+  WindowHost* window = platform_.main_window();
+  if (window == nullptr) return;
+  const auto visible = window->is_visible();
+  if (visible.ok() && visible.value()) auto_hidden_at_ = now_();
+  (void)window->hide();
+}
+
+void Panel::activate_from_tray(PixelPoint click) {
+  // Long enough for a host to send Activate after the press that took the
+  // focus; short enough that a deliberate second click still shows.
+  constexpr auto kSameClick = std::chrono::milliseconds(400);
+  const auto hidden_at = std::exchange(auto_hidden_at_, std::nullopt);
+  if (hidden_at && !is_shown() && now_() - *hidden_at < kSameClick) return;
+  toggle(click);
 }
 
 }  // namespace kelpa::shell

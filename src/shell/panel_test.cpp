@@ -36,18 +36,80 @@ TEST(PanelReveal, PlacesShowsFocusesAndAnnouncesInThatOrder) {
 }
 
 TEST(PanelReveal, WithoutIconRectangleStillShowsFocusesAndAnnounces) {
-  for (const char* missing : {"tray", "icon rect", "monitor", "outer size"}) {
+  // With no icon to go by, the panel drops at the top-right corner of the
+  // primary monitor's work area; without a monitor or a size it stays put.
+  struct Case {
+    const char* missing;
+    std::vector<std::string> calls;
+  };
+  const std::vector<std::string> shown = {"unminimize", "show", "focus", "emit kelpa://panel-opened null"};
+  auto moved = [&shown](const char* move) {
+    std::vector<std::string> calls{move};
+    calls.insert(calls.end(), shown.begin(), shown.end());
+    return calls;
+  };
+  const Case cases[] = {
+      {"tray", moved("move 856,42")},
+      {"icon rect", moved("move 856,42")},
+      {"monitor", shown},
+      {"outer size", shown},
+  };
+  for (const Case& c : cases) {
     Shell shell;
-    const std::string what = missing;
+    const std::string what = c.missing;
     if (what == "tray") shell.platform.has_tray = false;
     if (what == "icon rect") shell.platform.tray_icon.rect.reset();
     if (what == "monitor") shell.platform.window.monitor.reset();
     if (what == "outer size") shell.platform.window.size.reset();
     shell.panel.reveal();
-    EXPECT_THAT(shell.platform.take_calls(),
-                ElementsAre("unminimize", "show", "focus", "emit kelpa://panel-opened null"))
-        << "missing " << missing;
+    EXPECT_EQ(shell.platform.take_calls(), c.calls) << "missing " << c.missing;
   }
+}
+
+TEST(PanelReveal, AClickPointPlacesThePanelAndIsRememberedForLaterReveals) {
+  Shell shell;
+  shell.platform.tray_icon.rect.reset();  // a StatusNotifierItem has no rectangle
+  // A point in the top bar: as for a 24-pixel icon centred on it.
+  shell.panel.reveal(PixelPoint{1000, 15});
+  EXPECT_EQ(shell.platform.window.position, (PixelPoint{794, 37}));
+  EXPECT_EQ(shell.platform.window.monitor_asked_for, (PixelRect{988, 3, 24, 24}));
+  // The shortcut gives no point: the last click's place.
+  shell.platform.window.position.reset();
+  shell.panel.reveal();
+  EXPECT_EQ(shell.platform.window.position, (PixelPoint{794, 37}));
+}
+
+TEST(PanelReveal, AnUnknownClickPointFallsBackToTheIconThenTheCorner) {
+  struct Case {
+    const char* name;
+    PixelPoint click;
+    bool icon_rect;
+    PixelPoint expected;
+  };
+  const Case cases[] = {
+      {"zero point, icon rectangle", {0, 0}, true, {706, 40}},
+      {"zero point, no rectangle", {0, 0}, false, {856, 42}},
+      {"off the screen, no rectangle", {5000, 15}, false, {856, 42}},
+      {"negative, no rectangle", {-3, 15}, false, {856, 42}},
+      // A known point wins over the rectangle: the host knows where it was
+      // clicked.
+      {"known point, icon rectangle", {100, 15}, true, {12, 37}},
+  };
+  for (const Case& c : cases) {
+    Shell shell;
+    if (!c.icon_rect) shell.platform.tray_icon.rect.reset();
+    shell.panel.reveal(c.click);
+    EXPECT_EQ(shell.platform.window.position, c.expected) << c.name;
+  }
+}
+
+TEST(PanelToggle, APointInTheLowerHalfRaisesThePanelAboveIt) {
+  Shell shell;
+  shell.platform.tray_icon.rect.reset();
+  shell.panel.toggle(PixelPoint{640, 785});
+  EXPECT_EQ(shell.platform.window.position, (PixelPoint{434, 773 - 10 - 560}));
+  shell.panel.toggle(PixelPoint{640, 785});
+  EXPECT_FALSE(shell.platform.window.visible);
 }
 
 TEST(PanelReveal, EachFailingStepLeavesTheOthersRunning) {
@@ -227,6 +289,51 @@ TEST(TrayIcon, LeftClicksToggleAndQuitEndsWithStatusZero) {
   shell.platform.left_click_tray();
   shell.platform.choose_tray_menu_item("quit");
   EXPECT_EQ(shell.platform.quit_status, 0);
+}
+
+TEST(TrayIcon, ActivateTogglesAtThePointAndShowKelpaOnlyShows) {
+  Shell shell;
+  shell.platform.tray_icon.rect.reset();
+  shell.platform.activate_tray(PixelPoint{1000, 15});
+  EXPECT_TRUE(shell.platform.window.visible);
+  EXPECT_EQ(shell.platform.window.position, (PixelPoint{794, 37}));
+  shell.platform.activate_tray(PixelPoint{1000, 15});
+  EXPECT_FALSE(shell.platform.window.visible);
+
+  for (int i = 0; i < 2; ++i) {
+    shell.platform.choose_tray_menu_item(kShowMenuItemId);
+    EXPECT_TRUE(shell.platform.window.visible) << i;
+  }
+  EXPECT_FALSE(shell.platform.quit_status);
+}
+
+TEST(TrayIcon, AnActivateRightAfterAutoHideLeavesThePanelHidden) {
+  // The host's click took the focus (auto-hide hid the panel), then its
+  // Activate arrives: the click meant "hide".
+  struct Case {
+    const char* name;
+    int ms_after_hide;
+    bool shown_after;
+  };
+  const Case cases[] = {
+      {"same click", 50, false},
+      {"just inside", 399, false},
+      {"a later, deliberate click", 400, true},
+  };
+  for (const Case& c : cases) {
+    Shell shell;
+    auto now = std::chrono::steady_clock::time_point{};
+    shell.panel.set_clock([&now] { return now; });
+    shell.panel.reveal();
+    shell.platform.focus_changed(false);
+    ASSERT_FALSE(shell.platform.window.visible) << c.name;
+    now += std::chrono::milliseconds(c.ms_after_hide);
+    shell.platform.activate_tray(PixelPoint{1000, 15});
+    EXPECT_EQ(shell.platform.window.visible, c.shown_after) << c.name;
+    // The next Activate toggles as usual.
+    shell.platform.activate_tray(PixelPoint{1000, 15});
+    EXPECT_EQ(shell.platform.window.visible, !c.shown_after) << c.name;
+  }
 }
 
 TEST(DesktopShell, ShortcutAndFontsAnswerClearlyUntilTheirServicesArePlugged) {

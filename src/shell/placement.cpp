@@ -29,4 +29,22 @@ PixelPoint panel_position(const PixelRect& icon, const PixelRect& screen, PixelS
   return PixelPoint{static_cast<int>(left), static_cast<int>(top)};
 }
 
+PixelRect icon_rect_around_point(PixelPoint point, int scale) {
+  const int size = kAssumedIconSize * std::max(1, scale);
+  return PixelRect{point.x - size / 2, point.y - size / 2, size, size};
+}
+
+bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor) {
+  if (point == PixelPoint{0, 0}) return false;
+  return long{point.x} >= nearest_monitor.x && long{point.y} >= nearest_monitor.y &&
+         long{point.x} < long{nearest_monitor.x} + nearest_monitor.width &&
+         long{point.y} < long{nearest_monitor.y} + nearest_monitor.height;
+}
+
+PixelPoint panel_corner_position(const PixelRect& work_area, PixelSize panel) {
+  const long lowest_left = long{work_area.x} + kPanelScreenMargin;
+  const long left = std::max(lowest_left, long{work_area.x} + work_area.width - kPanelScreenMargin - panel.width);
+  return PixelPoint{static_cast<int>(left), static_cast<int>(long{work_area.y} + kPanelScreenMargin)};
+}
+
 }  // namespace kelpa::shell

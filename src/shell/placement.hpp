@@ -24,4 +24,19 @@ long round_half_away_from_zero(double value);
 // its bar, again never above the top margin.
 PixelPoint panel_position(const PixelRect& icon, const PixelRect& screen, PixelSize panel);
 
+// A StatusNotifierItem host gives the point of the click, not the icon's
+// rectangle: the panel is placed as for an icon of this many logical pixels
+// centred on that point, so it drops clear of the bar the icon sits in.
+inline constexpr int kAssumedIconSize = 24;
+PixelRect icon_rect_around_point(PixelPoint point, int scale);
+
+// Whether a point from a host names a place: hosts that know none send
+// (0, 0) or a point off every screen. `nearest_monitor` is the bounds of the
+// monitor nearest to the point.
+bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor);
+
+// With no icon and no point to go by: the top-right corner of the work area,
+// the margin away from its edges (and never left of its left margin).
+PixelPoint panel_corner_position(const PixelRect& work_area, PixelSize panel);
+
 }  // namespace kelpa::shell

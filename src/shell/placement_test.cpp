@@ -52,5 +52,42 @@ TEST(PanelPosition, FollowsTheRule) {
   }
 }
 
+TEST(PointPlacement, AnIconOfTheAssumedSizeAroundThePoint) {
+  EXPECT_EQ(icon_rect_around_point({1000, 15}, 1), (PixelRect{988, 3, 24, 24}));
+  EXPECT_EQ(icon_rect_around_point({1000, 15}, 2), (PixelRect{976, -9, 48, 48}));
+  EXPECT_EQ(icon_rect_around_point({1000, 15}, 0), (PixelRect{988, 3, 24, 24}));
+}
+
+TEST(PointPlacement, UnknownPoints) {
+  const PixelRect second_monitor{1280, 0, 1920, 1080};
+  const struct {
+    PixelPoint point;
+    PixelRect monitor;
+    bool known;
+  } cases[] = {
+      {{0, 0}, kScreen, false},  // hosts that know no point send this
+      {{1, 0}, kScreen, true},
+      {{0, 1}, kScreen, true},
+      {{2879, 1799}, kScreen, true},
+      {{2880, 10}, kScreen, false},
+      {{10, 1800}, kScreen, false},
+      {{-1, 10}, kScreen, false},
+      {{1280, 0}, second_monitor, true},
+      {{1279, 5}, second_monitor, false},
+      // (0, 0) stays unknown even where a monitor's corner is there.
+      {{0, 0}, {0, 0, 1280, 800}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(point_is_known(c.point, c.monitor), c.known) << c.point.x << "," << c.point.y;
+  }
+}
+
+TEST(PointPlacement, CornerOfTheWorkArea) {
+  EXPECT_EQ(panel_corner_position({0, 30, 1280, 770}, {412, 560}), (PixelPoint{856, 42}));
+  EXPECT_EQ(panel_corner_position({1280, 0, 1920, 1050}, {824, 1120}), (PixelPoint{2364, 12}));
+  // A work area narrower than the panel keeps the left margin.
+  EXPECT_EQ(panel_corner_position({100, 0, 300, 600}, {412, 560}), (PixelPoint{112, 12}));
+}
+
 }  // namespace
 }  // namespace kelpa::shell

@@ -59,6 +59,8 @@ class WindowHost {
   virtual std::optional<PixelSize> outer_size() = 0;
   // The monitor that holds most of `area` (the nearest one when none does).
   virtual std::optional<MonitorInfo> monitor_for(const PixelRect& area) = 0;
+  // The monitor the desktop calls primary (the first one when none is).
+  virtual std::optional<MonitorInfo> primary_monitor() = 0;
 };
 
 class TrayHost {
@@ -113,11 +115,15 @@ class ShellEvents {
   virtual ~ShellEvents() = default;
   virtual void on_tray_pointer(const TrayPointerEvent& event) = 0;
   virtual void on_tray_menu_item(std::string_view item_id) = 0;
+  // A StatusNotifierItem host was clicked (its Activate): the point it gave,
+  // which may be (0, 0) or off screen when it knows none.
+  virtual void on_tray_activate(PixelPoint point) = 0;
   virtual void on_window_event(const WindowEvent& event) = 0;
 };
 
 inline constexpr std::string_view kMainWindowLabel = "main";
 inline constexpr std::string_view kQuitMenuItemId = "quit";
+inline constexpr std::string_view kShowMenuItemId = "show";
 inline constexpr std::string_view kPanelOpenedEvent = "kelpa://panel-opened";
 
 }  // namespace kelpa::shell

@@ -24,7 +24,12 @@ void ShellEventHandler::on_tray_pointer(const TrayPointerEvent& event) {
 
 void ShellEventHandler::on_tray_menu_item(std::string_view item_id) {
   if (item_id == kQuitMenuItemId) platform_.quit(0);
+  // Hosts that open the menu on a left click (GNOME's extension among them)
+  // reach the panel through this item; it shows and never hides.
+  if (item_id == kShowMenuItemId) panel_.reveal();
 }
+
+void ShellEventHandler::on_tray_activate(PixelPoint point) { panel_.activate_from_tray(point); }
 
 void ShellEventHandler::on_window_event(const WindowEvent& event) { panel_.on_window_event(event); }
 

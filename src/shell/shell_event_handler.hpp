@@ -17,6 +17,7 @@ class ShellEventHandler final : public ShellEvents {
 
   void on_tray_pointer(const TrayPointerEvent& event) override;
   void on_tray_menu_item(std::string_view item_id) override;
+  void on_tray_activate(PixelPoint point) override;
   void on_window_event(const WindowEvent& event) override;
 
  private:

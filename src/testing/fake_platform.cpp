@@ -72,6 +72,10 @@ void FakePlatform::choose_tray_menu_item(std::string_view item_id) {
   if (shell != nullptr) shell->on_tray_menu_item(item_id);
 }
 
+void FakePlatform::activate_tray(shell::PixelPoint point) {
+  if (shell != nullptr) shell->on_tray_activate(point);
+}
+
 void FakePlatform::focus_changed(bool focused, std::string_view window_label) {
   if (shell != nullptr) {
     shell->on_window_event(

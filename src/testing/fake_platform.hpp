@@ -26,6 +26,8 @@ class FakeWindow final : public shell::WindowHost {
   Status move_to(shell::PixelPoint top_left) override;
   std::optional<shell::PixelSize> outer_size() override;
   std::optional<shell::MonitorInfo> monitor_for(const shell::PixelRect& area) override;
+  // The same `monitor` as monitor_for answers.
+  std::optional<shell::MonitorInfo> primary_monitor() override { return monitor; }
 
   bool visible = false;
   std::optional<shell::PixelPoint> position;
@@ -81,6 +83,7 @@ class FakePlatform final : public shell::Platform, private shell::PageEventSink 
   void click_tray(shell::MouseButton button, shell::ButtonState state, shell::PointerKind kind = shell::PointerKind::click);
   void left_click_tray();  // press, then release
   void choose_tray_menu_item(std::string_view item_id);
+  void activate_tray(shell::PixelPoint point);  // a StatusNotifierItem host's Activate
   void focus_changed(bool focused, std::string_view window_label = shell::kMainWindowLabel);
 
   // The calls since the last take, and forget them.

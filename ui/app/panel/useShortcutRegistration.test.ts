@@ -70,3 +70,20 @@ it("maps a taken shortcut to the friendly message", async () => {
   await act(async () => {});
   expect(result.current).toBe("That shortcut is already taken by your desktop or another app. Try a different combo.");
 });
+
+it("asks again when the native side says the desktop's answer has arrived", async () => {
+  const answers = ["Waiting for the desktop to confirm Control+K…", "Active: Ctrl+Alt+K"];
+  fake.on("sync_global_shortcut", () => answers.shift());
+  const { result } = renderHook(() => useShortcutRegistration("Control+K"));
+  await act(async () => {});
+  expect(result.current).toBe("Waiting for the desktop to confirm Control+K…");
+
+  await act(async () => {
+    fake.emit("kelpa://shortcut-status");
+  });
+  expect(result.current).toBe("Active: Ctrl+Alt+K");
+  expect(fake.callsOf("sync_global_shortcut").map((c) => c.args)).toEqual([
+    { shortcut: "Control+K" },
+    { shortcut: "Control+K" },
+  ]);
+});
