@@ -15,6 +15,9 @@ void write_json(JsonWriter& out, const notes::FolderSummary& folder);
 void write_json(JsonWriter& out, const notes::NoteDocument& note);
 void write_json(JsonWriter& out, const notes::SaveNoteResult& result);
 void write_json(JsonWriter& out, const notes::PastedImage& image);
+void write_json(JsonWriter& out, const notes::SnippetRange& range);
+void write_json(JsonWriter& out, const notes::SearchSnippet& snippet);
+void write_json(JsonWriter& out, const notes::LibrarySearchHit& hit);
 void write_json(JsonWriter& out, const std::string& text);
 void write_json(JsonWriter& out, Unit);
 

@@ -50,8 +50,8 @@ struct DirCloser {
 // (that would recurse until the stack runs out).
 class LibraryWalk {
  public:
-  LibraryWalk(fs::path notes_folder, std::string_view failure_prefix)
-      : notes_folder_(std::move(notes_folder)), failure_prefix_(failure_prefix) {}
+  LibraryWalk(fs::path notes_folder, std::string_view failure_prefix, bool skip_unlistable = false)
+      : notes_folder_(std::move(notes_folder)), failure_prefix_(failure_prefix), skip_unlistable_(skip_unlistable) {}
 
   const fs::path& notes_folder() const { return notes_folder_; }
   const std::string& path() const { return path_; }
@@ -87,7 +87,7 @@ class LibraryWalk {
   template <class Visit>
   Status descend(int parent_fd, const char* name, Visit& visit) {
     const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return failure(errno);
+    if (fd < 0) return skip_unlistable_ ? ok_status() : failure(errno);
     const std::size_t path_size = path_.size();
     const std::size_t relative_size = relative_.size();
     if (path_.empty() || path_.back() != '/') path_ += '/';
@@ -139,6 +139,7 @@ class LibraryWalk {
 
   fs::path notes_folder_;
   std::string_view failure_prefix_;
+  bool skip_unlistable_;
   std::string path_;      // absolute path of the folder being listed
   std::string relative_;  // its library-relative text
   std::vector<FolderIdentity> ancestors_;
@@ -253,6 +254,11 @@ struct FolderVisitor {
 Status collect_library_notes(const fs::path& notes_folder, const fs::path& folder, std::vector<NoteSummary>& notes) {
   LibraryWalk walk(notes_folder, kScanNotesFailed);
   return walk.walk_from(folder, NoteVisitor{notes});
+}
+
+Status collect_readable_library_notes(const fs::path& notes_folder, std::vector<NoteSummary>& notes) {
+  LibraryWalk walk(notes_folder, kScanNotesFailed, true);
+  return walk.walk_from(notes_folder, NoteVisitor{notes});
 }
 
 Status collect_library_folders(const fs::path& notes_folder, const fs::path& folder,

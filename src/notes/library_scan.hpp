@@ -18,6 +18,11 @@ namespace kelpa::notes {
 Status collect_library_notes(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
                              std::vector<NoteSummary>& notes);
 
+// The same for the whole notes folder, except that a folder inside it that
+// can't be listed is left out rather than failing the scan: a search answers
+// from whatever it can read.
+Status collect_readable_library_notes(const std::filesystem::path& notes_folder, std::vector<NoteSummary>& notes);
+
 // Appends every folder below `folder`, each before its contents, to `folders`.
 Status collect_library_folders(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
                                std::vector<FolderSummary>& folders);
