@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -206,6 +207,9 @@ namespace {
 
 struct NoteVisitor {
   std::vector<NoteSummary>& notes;
+  bool read_times = true;
+  // When set, each note goes here instead of staying in `notes`.
+  const std::function<void(NoteSummary&&)>* sink = nullptr;
 
   Status operator()(LibraryWalk& walk, int folder_fd, const dirent& entry) {
     const std::string_view name = entry.d_name;
@@ -214,14 +218,19 @@ struct NoteVisitor {
     if (kind.is_folder) return walk.descend(folder_fd, entry.d_name, *this);
     if (!note_name) return ok_status();
     Millis updated = 0;
-    if (kind.has_info) {
+    if (read_times && kind.has_info) {
       updated = modified_ms(kind.info);
-    } else {
+    } else if (read_times) {
       struct stat info;
       // A note that vanished since the folder was read is still listed.
       if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) updated = modified_ms(info);
     }
-    return append_note(walk, name, updated, notes);
+    Status appended = append_note(walk, name, updated, notes);
+    if (appended && sink) {
+      (*sink)(std::move(notes.back()));
+      notes.pop_back();
+    }
+    return appended;
   }
 };
 
@@ -256,9 +265,10 @@ Status collect_library_notes(const fs::path& notes_folder, const fs::path& folde
   return walk.walk_from(folder, NoteVisitor{notes});
 }
 
-Status collect_readable_library_notes(const fs::path& notes_folder, std::vector<NoteSummary>& notes) {
+Status visit_readable_library_notes(const fs::path& notes_folder, const std::function<void(NoteSummary&&)>& visit) {
   LibraryWalk walk(notes_folder, kScanNotesFailed, true);
-  return walk.walk_from(notes_folder, NoteVisitor{notes});
+  std::vector<NoteSummary> held;
+  return walk.walk_from(notes_folder, NoteVisitor{held, false, &visit});
 }
 
 Status collect_library_folders(const fs::path& notes_folder, const fs::path& folder,

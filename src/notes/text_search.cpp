@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <unordered_map>
 
@@ -71,6 +72,17 @@ char lower_ascii_byte(unsigned char c) {
   return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
 }
 
+// Where the run of ASCII bytes that starts at `i` ends.
+std::size_t ascii_run_end(std::string_view text, std::size_t i) {
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 // Folds `text` into `out`; with `origin`, also records for each folded byte
 // the offset of the character of `text` it came from.
 void fold_into(std::string_view text, std::string& out, std::vector<std::uint32_t>* origin) {
@@ -82,6 +94,15 @@ void fold_into(std::string_view text, std::string& out, std::vector<std::uint32_
   }
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80 && !origin) {
+      // Runs of ASCII, most of a note, go in one piece.
+      const std::size_t end = ascii_run_end(text, i);
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = lower_ascii_byte(static_cast<unsigned char>(text[k]));
+      i = end;
+      continue;
+    }
     if (byte < 0x80) {
       out += lower_ascii_byte(byte);
       if (origin) origin->push_back(static_cast<std::uint32_t>(i));
@@ -256,15 +277,57 @@ std::vector<SearchSnippet> make_snippets(std::string_view text, const std::vecto
 
 bool lower_ascii(std::string_view text, std::string& lowered) {
   lowered.resize(text.size());
-  unsigned char seen = 0;
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  auto* out = reinterpret_cast<unsigned char*>(lowered.data());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = in[i];
-    seen |= c;
-    out[i] = static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+  const char* in = text.data();
+  char* out = lowered.data();
+  const std::size_t size = text.size();
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  // Eight bytes at a time: a byte's high bit marks it as "A" or beyond, and
+  // another as beyond "Z"; only ASCII bytes between get 0x20 added. The
+  // sums stay below 0x100 in each byte, so nothing carries into the next.
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, 8);
+    seen |= word;
+    const std::uint64_t low7 = word & ~kHigh;
+    const std::uint64_t from_a = low7 + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = from_a & ~past_z & ~word & kHigh;
+    word |= upper >> 2;
+    std::memcpy(out + i, &word, 8);
   }
-  return seen < 0x80;
+  unsigned char tail = 0;
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    tail |= c;
+    out[i] = lower_ascii_byte(c);
+  }
+  return (seen & kHigh) == 0 && tail < 0x80;
+}
+
+bool folds_apart_from_ascii(std::string_view text) {
+  // Every character beyond ASCII whose full case folding holds an ASCII
+  // character, in code point order. A test checks this list against ICU.
+  static constexpr char32_t kFoldsToAscii[] = {
+      0x00DF, 0x0130, 0x0149, 0x017F, 0x01F0, 0x1E96, 0x1E97, 0x1E98, 0x1E99, 0x1E9A,
+      0x1E9E, 0x212A, 0xFB00, 0xFB01, 0xFB02, 0xFB03, 0xFB04, 0xFB05, 0xFB06,
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const DecodedChar decoded = decode_utf8_at(text, i);
+    if (decoded.code_point >= 0 &&
+        std::binary_search(std::begin(kFoldsToAscii), std::end(kFoldsToAscii),
+                           static_cast<char32_t>(decoded.code_point))) {
+      return false;
+    }
+    i += decoded.length;
+  }
+  return true;
 }
 
 }  // namespace kelpa::notes

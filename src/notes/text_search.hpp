@@ -44,4 +44,9 @@ std::vector<SearchSnippet> make_snippets(std::string_view text, const std::vecto
 // full case folding of the text is exactly that lowering.
 bool lower_ascii(std::string_view text, std::string& lowered);
 
+// True when no character of the text beyond ASCII folds to ASCII ones (as
+// "ß" folds to "ss" and "K" (Kelvin) to "k"). A word of ASCII alone then
+// occurs in the folded text exactly where it occurs in the ASCII lowering.
+bool folds_apart_from_ascii(std::string_view text);
+
 }  // namespace kelpa::notes

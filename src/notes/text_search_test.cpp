@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,27 @@ TEST(LowerAscii, LowersLettersOnlyAndTellsWhetherAllWasAscii) {
   EXPECT_EQ(lowered, "stra\xC3\x9F" "e");
   EXPECT_TRUE(lower_ascii("", lowered));
   EXPECT_EQ(lowered, "");
+}
+
+TEST(FoldsApartFromAscii, KnowsEveryCharacterBeyondAsciiThatFoldsToAscii) {
+  for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string text;
+    if (c < 0x800) {
+      text = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      text = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      text = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    const std::string folded = fold_case(text);
+    const bool has_ascii =
+        std::any_of(folded.begin(), folded.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    ASSERT_EQ(folds_apart_from_ascii("x " + text + " y"), !has_ascii) << std::hex << static_cast<unsigned>(c);
+  }
+  EXPECT_TRUE(folds_apart_from_ascii("plain \xFF bytes"));
 }
 
 }  // namespace
