@@ -15,7 +15,7 @@ namespace kelpa::notes {
 inline constexpr std::size_t kMaxSearchHits = 100;
 // Only this much of each file is searched, so one huge file costs a bounded
 // read and bounded memory.
-inline constexpr std::size_t kMaxSearchedBytes = 16u << 20;
+inline constexpr std::size_t kMaxSearchedBytes = 4u << 20;
 // Snippets per note, and the characters of each.
 inline constexpr std::size_t kMaxSnippets = 3;
 inline constexpr std::size_t kMaxSnippetChars = 120;

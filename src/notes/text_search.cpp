@@ -135,32 +135,40 @@ SearchSnippet snippet_of_line(std::string_view text, std::size_t line_begin, std
   while (line_begin < line_end && is_line_padding(text[line_begin])) ++line_begin;
   while (line_end > line_begin && is_line_padding(text[line_end - 1])) --line_end;
 
-  std::vector<std::size_t> starts;  // byte offset of each character of the line
-  for (std::size_t i = line_begin; i < line_end;) {
-    starts.push_back(i);
-    i += decode_utf8_at(text, i).length;
-  }
-  const std::size_t count = starts.size();
-  std::size_t from = 0;
-  std::size_t to = count;
-  if (count > max_chars) {
+  // Only the characters near the first match are walked, so a line of
+  // megabytes costs no more than a short one.
+  auto forward = [&](std::size_t at, std::size_t chars) {
+    for (; chars > 0 && at < line_end; --chars) at += decode_utf8_at(text, at).length;
+    return at;
+  };
+  auto backward = [&](std::size_t at, std::size_t chars) {
+    for (; chars > 0 && at > line_begin; --chars) {
+      --at;
+      for (int k = 0; k < 3 && at > line_begin && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; ++k) --at;
+    }
+    return at;
+  };
+  std::size_t window_begin = line_begin;
+  std::size_t window_end = forward(line_begin, max_chars);
+  if (window_end < line_end) {
     // Room for an ellipsis at each cut end; the first match stands a
     // quarter of the way in, so the words before it give some context.
     const std::size_t window = max_chars > 2 ? max_chars - 2 : max_chars;
-    const std::size_t first_char =
-        static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), first->begin) - starts.begin());
     const std::size_t lead = window / 4;
-    from = first_char > lead ? first_char - lead : 0;
-    to = std::min(count, from + window);
-    from = to - window;
+    window_begin = backward(first->begin, lead);
+    window_end = forward(window_begin, window);
+    if (window_end == line_end) {
+      // Near the end of the line: show the whole window before it.
+      window_begin = backward(line_end, window);
+    }
   }
-  const std::size_t window_begin = from < count ? starts[from] : line_end;
-  const std::size_t window_end = to < count ? starts[to] : line_end;
+  const bool cut_begin = window_begin > line_begin;
+  const bool cut_end = window_end < line_end;
 
   SearchSnippet snippet;
   snippet.line = line;
   std::uint32_t units = 0;
-  if (from > 0) {
+  if (cut_begin) {
     snippet.text += kEllipsis;
     units = 1;
   }
@@ -178,7 +186,7 @@ SearchSnippet snippet_of_line(std::string_view text, std::size_t line_begin, std
     i += decoded.length;
   }
   offsets.emplace_back(window_end, units);
-  if (to < count) snippet.text += kEllipsis;
+  if (cut_end) snippet.text += kEllipsis;
 
   auto units_at = [&](std::size_t byte) {
     auto it = std::lower_bound(offsets.begin(), offsets.end(), byte,
@@ -220,7 +228,9 @@ std::vector<std::string> search_words(std::string_view query) {
 std::vector<WordMatch> find_word_matches(std::string_view text, const std::vector<std::string>& words) {
   std::string folded;
   std::vector<std::uint32_t> origin;
-  fold_into(text, folded, &origin);
+  // ASCII text folds byte for byte, so it needs no map back to the text.
+  const bool ascii = lower_ascii(text, folded);
+  if (!ascii) fold_into(text, folded, &origin);
   std::vector<WordMatch> matches;
   for (std::size_t w = 0; w < words.size(); ++w) {
     const std::string& word = words[w];
@@ -228,6 +238,10 @@ std::vector<WordMatch> find_word_matches(std::string_view text, const std::vecto
     std::size_t previous_end = 0;
     for (std::size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + word.size())) {
       const std::size_t end = at + word.size();
+      if (ascii) {
+        matches.push_back(WordMatch{at, end, w});
+        continue;
+      }
       const std::size_t last_source = origin[end - 1];
       // A match may end inside the folding of one character ("s" in the
       // "ss" of "ß"); it then covers that whole character.
