@@ -176,6 +176,24 @@ TEST(LowerAscii, LowersLettersOnlyAndTellsWhetherAllWasAscii) {
   EXPECT_EQ(lowered, "");
 }
 
+TEST(LowerAscii, EightBytesAtATimeAgreeWithOneAtATimeForEveryByteAndPlace) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  for (std::size_t shift = 0; shift < 9; ++shift) {
+    const std::string text = std::string(shift, 'Q') + every + every.substr(0, 127);
+    std::string expected;
+    for (char c : text) expected += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    std::string lowered;
+    EXPECT_FALSE(lower_ascii(text, lowered));
+    EXPECT_EQ(lowered, expected) << shift;
+    // ASCII only, in every position of an eight-byte word.
+    const std::string ascii = std::string(shift, 'Q') + every.substr(0, 128);
+    EXPECT_TRUE(lower_ascii(ascii, lowered)) << shift;
+    EXPECT_EQ(lowered, fold_case(ascii)) << shift;
+    EXPECT_FALSE(lower_ascii(ascii + "\x80", lowered)) << shift;
+  }
+}
+
 TEST(FoldsApartFromAscii, KnowsEveryCharacterBeyondAsciiThatFoldsToAscii) {
   for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;

@@ -26,6 +26,7 @@ import type { Settings } from "../shared/settings";
 import { useLibraryFlows } from "./useLibraryFlows";
 import { useNavigation } from "./useNavigation";
 import { useNoteState } from "./useNoteState";
+import { useTextSearch } from "./useTextSearch";
 
 export function App() {
   const [settings, setSettings] = useState<Settings>(() => loadSettings());
@@ -220,6 +221,7 @@ export function App() {
     replaceEditorContent,
     setErrorMessage,
   });
+  const textSearch = useTextSearch(notebookPath, flows.selectNote);
 
   useEffect(() => {
     resetToTodayRef.current = () => {
@@ -291,6 +293,9 @@ export function App() {
         onCreateNoteInFolder={(directory) => void flows.createUntitledNote(directory)}
         onDeleteNote={flows.requestNoteDelete}
         onDeleteFolder={flows.requestFolderDelete}
+        onSearchTextChange={textSearch.setText}
+        textHits={textSearch.hits}
+        onSelectTextHit={textSearch.selectHit}
       />
     );
   } else {
@@ -306,6 +311,8 @@ export function App() {
             focusToken={nav.focusToken}
             onChange={onEditorChange}
             onError={setErrorMessage}
+            revealText={textSearch.revealFor(activeNote.filePath)}
+            onRevealed={textSearch.revealed}
             style={editorStyle}
           />
         ) : (
