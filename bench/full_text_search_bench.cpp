@@ -32,6 +32,9 @@ constexpr int kFolders = 500;
 constexpr int kNotesPerFolder = 20;
 constexpr int kRuns = 7;
 constexpr const char* kWord = "zeppelin";
+// For the memory figure: a word in no note, so both libraries answer the same
+// (nothing) and only the search's own working memory shows.
+constexpr const char* kAbsentWord = "quokka";
 
 // A small deterministic generator, so every run searches the same library.
 struct Random {
@@ -173,8 +176,8 @@ double median_ms(const std::function<void()>& work) {
   return kelpa::bench::median(times);
 }
 
-std::size_t search(const fs::path& root) {
-  auto hits = kelpa::notes::search_library_notes(root.string(), kWord);
+std::size_t search(const fs::path& root, const char* word = kWord) {
+  auto hits = kelpa::notes::search_library_notes(root.string(), word);
   if (!hits) {
     std::fprintf(stderr, "%s\n", hits.error().c_str());
     std::exit(1);
@@ -186,7 +189,7 @@ std::size_t search(const fs::path& root) {
 double peak_growth_kib(const fs::path& root) {
   if (!kelpa::bench::reset_peak_rss()) return -1;
   const long long before = kelpa::bench::peak_rss_bytes();
-  search(root);
+  search(root, kAbsentWord);
   return static_cast<double>(kelpa::bench::peak_rss_bytes() - before) / 1024.0;
 }
 
@@ -206,7 +209,7 @@ int main() {
   // the text tables and threads are there already): the small library, then
   // the large one, which may only add what it needs beyond the small one's.
   fs::create_directories(base / "empty" / "notes");
-  search(base / "empty");
+  search(base / "empty", kAbsentWord);
   const double small_growth = peak_growth_kib(small);
   const double big_growth = peak_growth_kib(big);
 
@@ -227,9 +230,9 @@ int main() {
   if (big_growth < 0) {
     std::printf("peak memory growth: skipped, /proc/self/clear_refs can't be written here\n");
   } else {
-    // The large library's growth adds to the small one's, which it reuses.
-    // A floor of 64 KiB on the baseline keeps a near-zero growth from
-    // dividing into noise.
+    // The large library's growth adds to the small one's, which it reuses;
+    // the word is in no note, so no answer is held. A floor of 64 KiB on the
+    // baseline keeps a near-zero growth from dividing into noise.
     kelpa::bench::report("peak memory growth of one search, 10,000 notes vs 2,500 notes", small_growth + big_growth,
                          std::max(small_growth, 64.0), "KiB", 1.5);
   }
