@@ -25,6 +25,8 @@ APT_PACKAGES=(
   # the library search benchmark (bench/library_search_bench.mjs), and the
   # editor's browser tests and typing benchmark
   chromium
+  # the full-text search benchmark's second baseline (bench/library_search_text_bench.cpp)
+  ripgrep
 )
 
 SUDO=""

@@ -5,6 +5,7 @@
 #include "commands/command_decoding.hpp"
 #include "desktop/autostart.hpp"
 #include "desktop/opener.hpp"
+#include "notes/library_search.hpp"
 #include "notes/notebook.hpp"
 
 namespace kelpa::commands {
@@ -14,6 +15,7 @@ const std::vector<CommandRow>& command_rows() {
       row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note),
       row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes),
       row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders),
+      row<String, String>("search_library_notes", {"folderPath", "query"}, notes::search_library_notes),
       row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note),
       row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
                                           notes::create_library_note),

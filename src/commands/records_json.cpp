@@ -50,6 +50,24 @@ void write_json(JsonWriter& out, const notes::PastedImage& image) {
       .end_object();
 }
 
+void write_json(JsonWriter& out, const notes::SnippetRange& range) {
+  out.begin_object().key("start").number(range.start).key("end").number(range.end).end_object();
+}
+
+void write_json(JsonWriter& out, const notes::SearchSnippet& snippet) {
+  out.begin_object().key("text").string(snippet.text).key("line").number(snippet.line).key("matches");
+  write_json(out, snippet.matches);
+  out.end_object();
+}
+
+void write_json(JsonWriter& out, const notes::LibrarySearchHit& hit) {
+  out.begin_object().key("note");
+  write_json(out, hit.note);
+  out.key("matchCount").number(hit.matchCount).key("snippets");
+  write_json(out, hit.snippets);
+  out.end_object();
+}
+
 void write_json(JsonWriter& out, const std::string& text) { out.string(text); }
 
 void write_json(JsonWriter& out, Unit) { out.null(); }

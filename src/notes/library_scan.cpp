@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,8 +51,8 @@ struct DirCloser {
 // (that would recurse until the stack runs out).
 class LibraryWalk {
  public:
-  LibraryWalk(fs::path notes_folder, std::string_view failure_prefix)
-      : notes_folder_(std::move(notes_folder)), failure_prefix_(failure_prefix) {}
+  LibraryWalk(fs::path notes_folder, std::string_view failure_prefix, bool skip_unlistable = false)
+      : notes_folder_(std::move(notes_folder)), failure_prefix_(failure_prefix), skip_unlistable_(skip_unlistable) {}
 
   const fs::path& notes_folder() const { return notes_folder_; }
   const std::string& path() const { return path_; }
@@ -87,7 +88,7 @@ class LibraryWalk {
   template <class Visit>
   Status descend(int parent_fd, const char* name, Visit& visit) {
     const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return failure(errno);
+    if (fd < 0) return skip_unlistable_ ? ok_status() : failure(errno);
     const std::size_t path_size = path_.size();
     const std::size_t relative_size = relative_.size();
     if (path_.empty() || path_.back() != '/') path_ += '/';
@@ -139,6 +140,7 @@ class LibraryWalk {
 
   fs::path notes_folder_;
   std::string_view failure_prefix_;
+  bool skip_unlistable_;
   std::string path_;      // absolute path of the folder being listed
   std::string relative_;  // its library-relative text
   std::vector<FolderIdentity> ancestors_;
@@ -205,6 +207,9 @@ namespace {
 
 struct NoteVisitor {
   std::vector<NoteSummary>& notes;
+  bool read_times = true;
+  // When set, each note goes here instead of staying in `notes`.
+  const std::function<void(NoteSummary&&)>* sink = nullptr;
 
   Status operator()(LibraryWalk& walk, int folder_fd, const dirent& entry) {
     const std::string_view name = entry.d_name;
@@ -213,14 +218,19 @@ struct NoteVisitor {
     if (kind.is_folder) return walk.descend(folder_fd, entry.d_name, *this);
     if (!note_name) return ok_status();
     Millis updated = 0;
-    if (kind.has_info) {
+    if (read_times && kind.has_info) {
       updated = modified_ms(kind.info);
-    } else {
+    } else if (read_times) {
       struct stat info;
       // A note that vanished since the folder was read is still listed.
       if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) updated = modified_ms(info);
     }
-    return append_note(walk, name, updated, notes);
+    Status appended = append_note(walk, name, updated, notes);
+    if (appended && sink) {
+      (*sink)(std::move(notes.back()));
+      notes.pop_back();
+    }
+    return appended;
   }
 };
 
@@ -253,6 +263,12 @@ struct FolderVisitor {
 Status collect_library_notes(const fs::path& notes_folder, const fs::path& folder, std::vector<NoteSummary>& notes) {
   LibraryWalk walk(notes_folder, kScanNotesFailed);
   return walk.walk_from(folder, NoteVisitor{notes});
+}
+
+Status visit_readable_library_notes(const fs::path& notes_folder, const std::function<void(NoteSummary&&)>& visit) {
+  LibraryWalk walk(notes_folder, kScanNotesFailed, true);
+  std::vector<NoteSummary> held;
+  return walk.walk_from(notes_folder, NoteVisitor{held, false, &visit});
 }
 
 Status collect_library_folders(const fs::path& notes_folder, const fs::path& folder,

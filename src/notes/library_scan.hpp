@@ -3,6 +3,7 @@
 // the opened form of one library note.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,15 @@ namespace kelpa::notes {
 // scanned (a link to one of its own ancestors) is not entered again.
 Status collect_library_notes(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
                              std::vector<NoteSummary>& notes);
+
+// Hands every note of the whole notes folder to `visit`, one at a time, so
+// nothing grows with the library. A folder inside it that can't be listed is
+// left out rather than failing the scan: a search answers from whatever it
+// can read. No file's metadata is read (updatedAtMs stays 0): the caller
+// opens the files anyway. Notes of one folder come one after another, those
+// of its subfolders possibly in between.
+Status visit_readable_library_notes(const std::filesystem::path& notes_folder,
+                                    const std::function<void(NoteSummary&&)>& visit);
 
 // Appends every folder below `folder`, each before its contents, to `folders`.
 Status collect_library_folders(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelpa::notes {
 
@@ -46,6 +47,30 @@ struct SaveNoteResult {
 struct PastedImage {
   std::string filePath;
   std::string markdownPath;
+};
+
+}  // namespace kelpa::notes
+
+namespace kelpa::notes {
+
+// A range of a snippet in UTF-16 code units, the unit of the page's strings.
+struct SnippetRange {
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
+
+// One line of a note around a match, as shown under a search result.
+struct SearchSnippet {
+  std::string text;
+  std::uint32_t line = 0;  // 1-based line of the note's text
+  std::vector<SnippetRange> matches;
+};
+
+// One note that holds every word of a search.
+struct LibrarySearchHit {
+  NoteSummary note;
+  std::uint32_t matchCount = 0;  // occurrences of the words in the note's text
+  std::vector<SearchSnippet> snippets;
 };
 
 }  // namespace kelpa::notes

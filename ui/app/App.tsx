@@ -28,6 +28,7 @@ import { useLibraryFlows } from "./useLibraryFlows";
 import { useNavigation } from "./useNavigation";
 import { useNoteFileActions } from "./useNoteFileActions";
 import { useNoteState } from "./useNoteState";
+import { useTextSearch } from "./useTextSearch";
 
 export function App() {
   const [settings, setSettings] = useState<Settings>(() => loadSettings());
@@ -222,6 +223,7 @@ export function App() {
     replaceEditorContent,
     setErrorMessage,
   });
+  const textSearch = useTextSearch(notebookPath, flows.selectNote);
 
   useEffect(() => {
     resetToTodayRef.current = () => {
@@ -318,6 +320,9 @@ export function App() {
         onCreateNoteInFolder={(directory) => void flows.createUntitledNote(directory)}
         onDeleteNote={flows.requestNoteDelete}
         onDeleteFolder={flows.requestFolderDelete}
+        onSearchTextChange={textSearch.setText}
+        textHits={textSearch.hits}
+        onSelectTextHit={textSearch.selectHit}
       />
     );
   } else {
@@ -333,6 +338,8 @@ export function App() {
             focusToken={nav.focusToken}
             onChange={onEditorChange}
             onError={setErrorMessage}
+            revealText={textSearch.revealFor(activeNote.filePath)}
+            onRevealed={textSearch.revealed}
             style={editorStyle}
           />
         ) : (

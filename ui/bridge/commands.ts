@@ -3,6 +3,7 @@
 import { kelpaRuntime } from "./kelpaRuntime";
 import type {
   FolderSummary,
+  LibrarySearchHit,
   NoteDocument,
   NoteSummary,
   PastedImage,
@@ -29,6 +30,11 @@ export function listLibraryNotes(folderPath: string): Promise<NoteSummary[]> {
 
 export function listLibraryFolders(folderPath: string): Promise<FolderSummary[]> {
   return invokeCommand("list_library_folders", { folderPath });
+}
+
+// The notes whose title or text holds every word of the query, best first.
+export function searchLibraryNotes(folderPath: string, query: string): Promise<LibrarySearchHit[]> {
+  return invokeCommand("search_library_notes", { folderPath, query });
 }
 
 export function openLibraryNote(folderPath: string, noteId: string): Promise<NoteDocument> {

@@ -40,3 +40,22 @@ export interface PastedImage {
   filePath: string;
   markdownPath: string;
 }
+
+// A range of a snippet's text in UTF-16 code units (JavaScript string indices).
+export interface SnippetRange {
+  start: number;
+  end: number;
+}
+
+export interface SearchSnippet {
+  text: string;
+  line: number;
+  matches: SnippetRange[];
+}
+
+// One note that holds every word of a full-text search.
+export interface LibrarySearchHit {
+  note: NoteSummary;
+  matchCount: number;
+  snippets: SearchSnippet[];
+}

@@ -23,6 +23,10 @@ export interface MarkdownEditorProps {
   onError: (message: string | null) => void;
   style?: CSSProperties;
   className?: string;
+  // Text to select and scroll into view once the note is in (the first
+  // match of a search); onRevealed says it was shown.
+  revealText?: string | null;
+  onRevealed?: () => void;
 }
 
 export function MarkdownEditor({
@@ -35,6 +39,8 @@ export function MarkdownEditor({
   onError,
   style,
   className,
+  revealText = null,
+  onRevealed,
 }: MarkdownEditorProps) {
   const [editor, setEditor] = useState<Editor | null>(null);
   const currentEditor = useRef<Editor | null>(null);
@@ -125,6 +131,20 @@ export function MarkdownEditor({
     return () => window.clearTimeout(timer);
   }, [editor, documentKey, focusToken, isLoading]);
 
+  // After the focus above (its timer runs first), so the caret lands on the
+  // match rather than at the end.
+  useEffect(() => {
+    if (!editor || isLoading || !revealText) return;
+    const timer = window.setTimeout(() => {
+      if (editor.isDestroyed) return;
+      const range = findText(editor, revealText);
+      if (!range) return;
+      editor.chain().focus().setTextSelection(range).scrollIntoView().run();
+      onRevealed?.();
+    }, 0);
+    return () => window.clearTimeout(timer);
+  }, [editor, documentKey, focusToken, isLoading, value, revealText, onRevealed]);
+
   const hostClass = ["tiptap-editor-host", isLoading ? "is-loading" : "", className ?? ""]
     .filter(Boolean)
     .join(" ");
@@ -133,4 +153,18 @@ export function MarkdownEditor({
       <EditorContent editor={editor} className="tiptap-scroll-shell" />
     </div>
   );
+}
+
+// The document positions of the first occurrence of `text` within one run
+// of text, or null.
+export function findText(editor: Editor, text: string): { from: number; to: number } | null {
+  let found: { from: number; to: number } | null = null;
+  editor.state.doc.descendants((node, pos) => {
+    if (found) return false;
+    if (!node.isText || !node.text) return true;
+    const at = node.text.indexOf(text);
+    if (at >= 0) found = { from: pos + at, to: pos + at + text.length };
+    return false;
+  });
+  return found;
 }

@@ -1,11 +1,12 @@
-import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
-import type { FolderSummary, NoteSummary } from "../bridge/types";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { FolderSummary, LibrarySearchHit, NoteSummary } from "../bridge/types";
 import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "../shared/icons";
 import { libraryHeaderCount } from "./libraryCounts";
 import { buildLibraryIndex, drawnFolderIds, selectLibrary, selectedRows } from "./libraryIndex";
 import { libraryQuery } from "./libraryQuery";
 import { LibraryFolderNode } from "./LibraryFolderNode";
 import { LibraryNoteRow } from "./LibraryNoteRow";
+import { TextSearchResults } from "./TextSearchResults";
 import { WINDOWING_THRESHOLD, planTree, rowOffsets, rowsInView, type TreeItem } from "./treeWindow";
 import { useTreeViewport } from "./useTreeViewport";
 
@@ -19,6 +20,11 @@ export interface LibraryViewProps {
   onCreateNoteInFolder: (relativePath: string) => void;
   onDeleteNote: (note: NoteSummary) => void;
   onDeleteFolder: (folder: FolderSummary) => void;
+  // The full-text part of the search, run by the App: told each new search
+  // text, it answers with the notes whose text holds it (null until then).
+  onSearchTextChange?: (text: string) => void;
+  textHits?: LibrarySearchHit[] | null;
+  onSelectTextHit?: (hit: LibrarySearchHit) => void;
 }
 
 // Rows drawn beyond each edge of the visible part, so a short scroll shows
@@ -30,6 +36,11 @@ export function LibraryView(props: LibraryViewProps) {
   const [searchText, setSearchText] = useState("");
   const [collapsedFolderIds, setCollapsedFolderIds] = useState<ReadonlySet<string>>(() => new Set());
   const searchInputRef = useRef<HTMLInputElement>(null);
+
+  const { onSearchTextChange } = props;
+  useEffect(() => {
+    onSearchTextChange?.(searchText);
+  }, [searchText, onSearchTextChange]);
 
   const index = useMemo(() => buildLibraryIndex(libraryNotes, libraryFolders), [libraryNotes, libraryFolders]);
   const query = libraryQuery(searchText);
@@ -59,6 +70,10 @@ export function LibraryView(props: LibraryViewProps) {
   const keptCount = selection.keptNoteCount + selection.keptFolderCount;
   const isEmptyLibrary = libraryNotes.length === 0 && libraryFolders.length === 0;
   const hasMatches = keptCount > 0;
+  const textHits = isFiltering && props.textHits ? props.textHits : [];
+  const textResults = props.onSelectTextHit && textHits.length > 0 && (
+    <TextSearchResults hits={textHits} onSelectHit={props.onSelectTextHit} />
+  );
 
   const mayWindow = rows.length > WINDOWING_THRESHOLD;
   const { sectionRef, treeRef, viewport, metrics } = useTreeViewport(mayWindow, rows);
@@ -174,10 +189,11 @@ export function LibraryView(props: LibraryViewProps) {
       {isEmptyLibrary ? (
         <EmptyBody title="No notes yet" copy="Create a note or folder to get started." />
       ) : !hasMatches ? (
-        <EmptyBody title="No matches" copy="Try another title or folder." />
+        (textResults || <EmptyBody title="No matches" copy="Try another title or folder." />)
       ) : (
         <div className="lib-tree" ref={treeRef}>
           {renderItems(items)}
+          {textResults}
         </div>
       )}
     </section>
