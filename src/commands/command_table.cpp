@@ -21,7 +21,7 @@ const std::vector<CommandRow>& command_rows() {
                                   notes::rename_library_note),
       row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder),
       row<String>("delete_note", {"filePath"}, notes::delete_note),
-      row<String, String>("save_note", {"filePath", "content"}, notes::save_note),
+      row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"}, notes::save_note),
       row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
                                          notes::save_pasted_image),
       row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder),
