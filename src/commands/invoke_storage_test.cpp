@@ -174,6 +174,38 @@ TEST_F(InvokeStorage, SaveReplacesTheTextAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names_in(dir_ / "notes"), std::vector<std::string>{"plan.md"});
 }
 
+TEST_F(InvokeStorage, ASaveBasedOnAnOlderVersionKeepsBothTexts) {
+  const std::string key = "2026-12-15";
+  Answer opened(invoke("open_daily_note", open_daily_args(dir_.string(), key)));
+  const std::string base = opened.text("version");
+  ASSERT_FALSE(base.empty());
+  const fs::path day = dir_ / "daily" / (key + ".md");
+  write_file(day, "written on the phone\n");
+  set_old_mtime(day);
+
+  const std::string args = "{\"filePath\":" + json_quote(day.string()) +
+                           ",\"content\":\"typed in kelpa\",\"baseVersion\":" + json_quote(base) + "}";
+  const testing::RunResult run = invoke("save_note", args);
+  Answer saved(run);
+  EXPECT_FALSE(saved.flag("persisted"));
+  EXPECT_EQ(read_file(day), "written on the phone\n");
+  EXPECT_EQ(saved.number("updatedAtMs"), mtime_ms(day));
+  const fs::path copy = saved.text("conflictPath");
+  EXPECT_EQ(copy.parent_path(), dir_ / "notes");
+  EXPECT_EQ(read_file(copy), "typed in kelpa");
+  // The answer's keys: the old two first, then the version found on disk.
+  EXPECT_TRUE(run.out.starts_with("{\"persisted\":false,\"updatedAtMs\":")) << run.out;
+  EXPECT_NE(run.out.find(",\"version\":"), std::string::npos);
+
+  // Based on the version it now reports, the next save goes through.
+  Answer again(invoke("save_note", "{\"filePath\":" + json_quote(day.string()) +
+                                       ",\"content\":\"both\",\"baseVersion\":" +
+                                       json_quote(saved.text("version")) + "}"));
+  EXPECT_TRUE(again.flag("persisted"));
+  EXPECT_EQ(again.text("conflictPath"), "");
+  EXPECT_EQ(read_file(day), "both");
+}
+
 TEST_F(InvokeStorage, BlankTextIsWrittenOnlyOverAnExistingNote) {
   for (const std::string blank : {"", "  \n", "\u00A0\t"}) {
     const fs::path existing = dir_ / "notes/existing.md";
