@@ -36,6 +36,8 @@ const std::vector<CommandRow>& command_rows() {
       row<String>("sync_global_shortcut", {"shortcut"},
                   [](ShellServices& shell, std::string shortcut) { return shell.sync_global_shortcut(shortcut); }),
       row<>("list_system_fonts", {}, [](ShellServices& shell) { return shell.list_system_fonts(); }),
+      row<String>("watch_note", {"filePath"},
+                  [](ShellServices& shell, std::string file_path) { return shell.watch_note(file_path); }),
   };
   return rows;
 }

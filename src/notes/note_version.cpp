@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "notes/paths.hpp"
+
 namespace kelpa::notes {
 
 std::string note_version(const struct stat& info) {
@@ -22,6 +24,12 @@ bool version_allows_save(std::string_view base, std::string_view current) {
   // A note deleted elsewhere is written again: the text on screen is the
   // only copy left, and writing it replaces nothing.
   return current.empty() || base == current;
+}
+
+Result<std::string> note_version_of(const std::string& file_path) {
+  if (!has_md_extension(file_path)) return fail("kelpa only watches markdown files.");
+  if (has_nul(file_path)) return fail("kelpa couldn't name that file.");
+  return current_note_version(file_path);
 }
 
 }  // namespace kelpa::notes

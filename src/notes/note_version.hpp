@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace kelpa::notes {
 
 // "<seconds>.<nanoseconds>:<size>:<inode>" of the file's metadata. The inode
@@ -23,5 +25,9 @@ std::string current_note_version(const std::filesystem::path& path);
 // `current`: the very same version, or no file at all (a note deleted
 // elsewhere is written again rather than lost).
 bool version_allows_save(std::string_view base, std::string_view current);
+
+// The version of a note named by a path from the page, which must be a
+// Markdown file and hold no NUL; the empty text when the note is missing.
+Result<std::string> note_version_of(const std::string& file_path);
 
 }  // namespace kelpa::notes

@@ -220,7 +220,11 @@ describe("renaming the open note", () => {
     fireEvent.blur(field);
     await advance();
     expect(fake.callsOf("save_note").map((c) => c.args)).toEqual([
-      { filePath: library.filePathOf("projects/plan"), content: "the plan revised" },
+      {
+        filePath: library.filePathOf("projects/plan"),
+        content: "the plan revised",
+        baseVersion: library.versionOf(library.filePathOf("projects/plan")),
+      },
     ]);
     expect(fake.callsOf("rename_library_note")).toEqual([]);
 
