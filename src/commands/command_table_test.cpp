@@ -31,7 +31,8 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "rename_library_note",  "delete_library_folder",    "delete_note",
                          "save_note",            "save_pasted_image",        "reveal_note_in_finder",
                          "open_note_in_default_app", "toggle_main_window",   "hide_main_window",
-                         "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts"};
+                         "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
+                         "watch_note"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_TRUE(CommandDispatcher::has_command(name)) << name;
 }

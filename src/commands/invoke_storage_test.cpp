@@ -206,6 +206,17 @@ TEST_F(InvokeStorage, ASaveBasedOnAnOlderVersionKeepsBothTexts) {
   EXPECT_EQ(read_file(day), "both");
 }
 
+TEST_F(InvokeStorage, WatchingANoteAnswersItsVersionAndRefusesOtherFiles) {
+  const std::string key = "2026-12-15";
+  Answer opened(invoke("open_daily_note", open_daily_args(dir_.string(), key)));
+  const fs::path day = dir_ / "daily" / (key + ".md");
+  const testing::RunResult watched = invoke("watch_note", "{\"filePath\":" + json_quote(day.string()) + "}");
+  EXPECT_EQ(watched.out, json_quote(opened.text("version")) + "\n");
+  EXPECT_EQ(invoke("watch_note", "{\"filePath\":" + json_quote((dir_ / "gone.md").string()) + "}").out, "\"\"\n");
+  EXPECT_EQ(invoke("watch_note", "{\"filePath\":" + json_quote((dir_ / "x.txt").string()) + "}").err,
+            "kelpa only watches markdown files.");
+}
+
 TEST_F(InvokeStorage, BlankTextIsWrittenOnlyOverAnExistingNote) {
   for (const std::string blank : {"", "  \n", "\u00A0\t"}) {
     const fs::path existing = dir_ / "notes/existing.md";
