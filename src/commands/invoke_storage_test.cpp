@@ -258,6 +258,27 @@ TEST_F(InvokeStorage, FailedRenameRemovesTheTemporaryFile) {
   EXPECT_TRUE(fs::is_directory(dir_ / "notes/plan.md"));
 }
 
+// A user who may write the folder but may not give files away still saves:
+// the note keeps its mode, and its group where the user may keep it.
+TEST_F(InvokeStorage, AnOwnerThatCantBeKeptDoesNotStopTheSaveAndTheModeStays) {
+  if (!testing::running_as_root()) GTEST_SKIP() << "needs a file owned by another user";
+  if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv";
+  const fs::path shared = dir_ / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  write_file(shared / "plan.md", "previous");
+  ASSERT_EQ(::chmod((shared / "plan.md").c_str(), 0604), 0);  // root's file, readable and writable by no group
+
+  const testing::RunResult run = invoke("save_note", save_args(shared / "plan.md", "new"), true);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_file(shared / "plan.md"), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((shared / "plan.md").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(names_in(shared), std::vector<std::string>{"plan.md"});
+}
+
 TEST_F(InvokeStorage, PermissionFailuresKeepTheNoteAndLeaveNoLitter) {
   if (testing::running_as_root() && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv";
   const fs::path locked = dir_ / "locked";
