@@ -1,7 +1,9 @@
 // save_note of a 64 KiB note against plain system calls on the same bytes:
 // write + fsync + rename, and that plus the folder flush that makes the
 // rename itself survive a power cut (which save_note also does, so the
-// first ratio carries one extra fsync by design).
+// first ratio carries one extra fsync by design). A save that states the
+// version it was based on (and so never replaces a note another program
+// changed) is measured against the plain save_note in the same run.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,9 +46,16 @@ int main() {
   text.resize(64 * 1024);
 
   const std::string note = (dir / "note.md").string();
+  const std::string checked = (dir / "checked.md").string();
   const std::string plain = (dir / "plain.md").string();
   const std::string folder = dir.path().string();
-  std::vector<double> ours, baseline, durable;
+  std::vector<double> ours, versioned, baseline, durable;
+  auto first = kelpa::notes::save_note(checked, text);
+  if (!first.ok()) {
+    std::fprintf(stderr, "save_note_bench: save failed\n");
+    return 1;
+  }
+  std::string version = first.value().version;
   // Alternate the two so that drift of the shared machine hits both alike.
   for (int i = 0; i < kRepetitions; ++i) {
     double start = now_ms();
@@ -55,6 +64,15 @@ int main() {
       return 1;
     }
     ours.push_back(now_ms() - start);
+
+    start = now_ms();
+    auto saved = kelpa::notes::save_note(checked, text, version);
+    if (!saved.ok() || !saved.value().persisted) {
+      std::fprintf(stderr, "save_note_bench: versioned save failed\n");
+      return 1;
+    }
+    versioned.push_back(now_ms() - start);
+    version = saved.value().version;
 
     start = now_ms();
     if (!plain_replace(plain, text, nullptr)) {
@@ -74,5 +92,7 @@ int main() {
          median(baseline) * 1000, "us", 2.5);
   report("save_note_bench 64 KiB save_note vs write+fsync+rename+folder fsync (median)", median(ours) * 1000,
          median(durable) * 1000, "us", 1.3);
+  report("save_note_bench 64 KiB save_note with its base version vs save_note without (median)",
+         median(versioned) * 1000, median(ours) * 1000, "us", 1.1);
   return 0;
 }

@@ -24,7 +24,7 @@ const std::vector<CommandRow>& command_rows() {
                                   notes::rename_library_note),
       row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder),
       row<String>("delete_note", {"filePath"}, notes::delete_note),
-      row<String, String>("save_note", {"filePath", "content"}, notes::save_note),
+      row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"}, notes::save_note),
       row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
                                          notes::save_pasted_image),
       row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder),
@@ -41,6 +41,8 @@ const std::vector<CommandRow>& command_rows() {
       row<>("list_system_fonts", {}, [](ShellServices& shell) { return shell.list_system_fonts(); }),
       row<>("get_launch_at_login", {}, desktop::launch_at_login),
       row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login),
+      row<String>("watch_note", {"filePath"},
+                  [](ShellServices& shell, std::string file_path) { return shell.watch_note(file_path); }),
   };
   return rows;
 }

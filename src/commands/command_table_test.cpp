@@ -33,7 +33,8 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "save_note",            "save_pasted_image",        "reveal_note_in_finder",
                          "open_note_in_default_app", "toggle_main_window",   "hide_main_window",
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
-                         "get_launch_at_login",  "set_launch_at_login",      "search_library_notes"};
+                         "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
+                         "watch_note"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_TRUE(CommandDispatcher::has_command(name)) << name;
 }

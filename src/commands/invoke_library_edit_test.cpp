@@ -289,3 +289,86 @@ TEST_F(InvokeLibrary, DeletingANoteRefusesOtherFilesAndReportsFailures) {
 
 }  // namespace
 }  // namespace kelpa::commands
+
+// ---- texts that must name exactly one place ---------------------------------
+
+namespace kelpa::commands {
+namespace {
+
+using namespace library_invoke;
+using ::testing::ElementsAre;
+using testing::read_file;
+using testing::write_file;
+
+TEST_F(InvokeLibrary, AStraySpaceNeverMakesOrHitsAnotherFolder) {
+  write_file(notes_ / "projects/big-plan.md", "keep");
+  EXPECT_EQ(invoke("create_library_folder", {{"directory", text_arg("projects /client")}}).out, "\"projects/client\"\n");
+  EXPECT_THAT(tree(notes_), ElementsAre("projects", "projects/big-plan.md", "projects/client"));
+  // "projects " names no folder: deleting it touches nothing.
+  EXPECT_EQ(invoke("delete_library_folder", {{"directory", text_arg("projects ")}}).out, "null\n");
+  EXPECT_EQ(read_file(notes_ / "projects/big-plan.md"), "keep");
+  // A new note in "work " goes to a trimmed new folder, never into "work" by accident of trimming.
+  const auto created = answer(invoke("create_library_note", {{"title", text_arg("x")}, {"directory", text_arg("work ")}}));
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].at("id"), "work/x");
+}
+
+TEST_F(InvokeLibrary, FoldersAndNotesOtherProgramsNamedWithSpacesAreThemselves) {
+  write_file(notes_ / "projects/big-plan.md", "keep");
+  write_file(notes_ / "projects /odd.md", "odd");
+  write_file(notes_ / "ideas /x.md", "idea");
+  write_file(notes_ / "ideas/y.md", "other");
+  EXPECT_THAT(column(folders(), "id"), ElementsAre("ideas", "ideas ", "projects", "projects "));
+  const auto opened = answer(invoke("open_library_note", {{"noteId", text_arg("projects /odd")}}));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].at("content"), "odd");
+  const auto renamed = answer(invoke("rename_library_note", {{"noteId", text_arg("ideas /x")}, {"title", text_arg("z")}}));
+  ASSERT_EQ(renamed.size(), 1u);
+  EXPECT_EQ(renamed[0].at("id"), "ideas /z");
+  EXPECT_EQ(read_file(notes_ / "ideas /z.md"), "idea");
+  EXPECT_EQ(invoke("delete_library_folder", {{"directory", text_arg("projects ")}}).out, "null\n");
+  EXPECT_FALSE(fs::exists(notes_ / "projects "));
+  EXPECT_EQ(read_file(notes_ / "projects/big-plan.md"), "keep");
+}
+
+TEST_F(InvokeLibrary, ANulInAnyTextIsRefusedBeforeTheDiskIsTouched) {
+  fs::create_directories(notes_);
+  const std::string nul = json_quote(std::string("a\0b", 3));
+  const struct {
+    const char* command;
+    std::map<std::string, std::string> args;
+    const char* message;
+  } cases[] = {
+      {"create_library_folder", {{"directory", nul}}, "That folder path is invalid."},
+      {"create_library_note", {{"title", text_arg("t")}, {"directory", nul}}, "That folder path is invalid."},
+      {"delete_library_folder", {{"directory", nul}}, "That folder path is invalid."},
+      {"open_library_note", {{"noteId", nul}}, "That note path is invalid."},
+      {"rename_library_note", {{"noteId", nul}, {"title", text_arg("t")}}, "That note path is invalid."},
+  };
+  for (const auto& c : cases) {
+    const testing::RunResult run = invoke(c.command, c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.command;
+    EXPECT_EQ(run.err, c.message) << c.command;
+  }
+  const std::string file = json_quote((notes_ / "a").string() + std::string("\0.md", 4));
+  EXPECT_EQ(invoke_raw("save_note", "{\"filePath\":" + file + ",\"content\":\"x\"}").err, "kelpa couldn't name that file.");
+  EXPECT_EQ(invoke_raw("delete_note", "{\"filePath\":" + file + "}").err, "kelpa couldn't read that note path.");
+  EXPECT_EQ(invoke_raw("save_pasted_image", "{\"noteFilePath\":" + file + ",\"bytes\":[1],\"mimeType\":null}").err,
+            "kelpa couldn't find that note folder.");
+  EXPECT_THAT(tree(root_), ElementsAre("notes"));
+}
+
+TEST_F(InvokeLibrary, ANameThatIsNotUtf8NeverTakesAnotherNotesIdNorHidesTheLibrary) {
+  write_file(notes_ / "a.md", "a");
+  write_file(notes_ / "a/\xFF.md", "not a");
+  write_file(notes_ / "\xFE.md", "top");
+  write_file(notes_ / "\xFD/inner.md", "inner");
+  EXPECT_THAT(column(notes(), "id"), ElementsAre("a"));
+  EXPECT_THAT(column(folders(), "id"), ElementsAre("a"));
+  // Deleting the listed note removes that note, and only it.
+  EXPECT_EQ(invoke_raw("delete_note", "{\"filePath\":" + json_quote((notes_ / "a.md").string()) + "}").exit_code, 0);
+  EXPECT_EQ(read_file(notes_ / "a/\xFF.md"), "not a");
+}
+
+}  // namespace
+}  // namespace kelpa::commands

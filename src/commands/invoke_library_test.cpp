@@ -1,4 +1,6 @@
 // Listing and opening library notes through the real kelpa-invoke binary.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -103,12 +105,15 @@ TEST_F(InvokeLibrary, LinksAreFollowedButNeverBackIntoAFolderBeingScanned) {
 TEST_F(InvokeLibrary, OpensANoteByIdOrRelativePath) {
   write_file(notes_ / "projects/plan.md", "# Plan\n");
   set_mtime_ms(notes_ / "projects/plan.md", 5000);
+  struct stat info {};
+  ASSERT_EQ(::stat((notes_ / "projects/plan.md").c_str(), &info), 0);
   for (const char* id : {"projects/plan", "projects/plan.md", " /projects/plan/ "}) {
     EXPECT_EQ(invoke("open_library_note", {{"noteId", json_quote(id)}}).out,
               "{\"id\":\"projects/plan\",\"title\":\"Plan\",\"filePath\":" +
                   json_quote((notes_ / "projects/plan.md").string()) +
                   ",\"relativePath\":\"projects/plan.md\",\"directory\":\"projects\",\"kind\":\"library\","
-                  "\"content\":\"# Plan\\n\",\"updatedAtMs\":5000}\n")
+                  "\"content\":\"# Plan\\n\",\"updatedAtMs\":5000,\"version\":" +
+                  json_quote("5.000000000:7:" + std::to_string(info.st_ino)) + "}\n")
         << id;
   }
   const struct {

@@ -174,6 +174,49 @@ TEST_F(InvokeStorage, SaveReplacesTheTextAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names_in(dir_ / "notes"), std::vector<std::string>{"plan.md"});
 }
 
+TEST_F(InvokeStorage, ASaveBasedOnAnOlderVersionKeepsBothTexts) {
+  const std::string key = "2026-12-15";
+  Answer opened(invoke("open_daily_note", open_daily_args(dir_.string(), key)));
+  const std::string base = opened.text("version");
+  ASSERT_FALSE(base.empty());
+  const fs::path day = dir_ / "daily" / (key + ".md");
+  write_file(day, "written on the phone\n");
+  set_old_mtime(day);
+
+  const std::string args = "{\"filePath\":" + json_quote(day.string()) +
+                           ",\"content\":\"typed in kelpa\",\"baseVersion\":" + json_quote(base) + "}";
+  const testing::RunResult run = invoke("save_note", args);
+  Answer saved(run);
+  EXPECT_FALSE(saved.flag("persisted"));
+  EXPECT_EQ(read_file(day), "written on the phone\n");
+  EXPECT_EQ(saved.number("updatedAtMs"), mtime_ms(day));
+  const fs::path copy = saved.text("conflictPath");
+  EXPECT_EQ(copy.parent_path(), dir_ / "notes");
+  EXPECT_EQ(read_file(copy), "typed in kelpa");
+  // The answer's keys: the old two first, then the version found on disk.
+  EXPECT_TRUE(run.out.starts_with("{\"persisted\":false,\"updatedAtMs\":")) << run.out;
+  EXPECT_NE(run.out.find(",\"version\":"), std::string::npos);
+
+  // Based on the version it now reports, the next save goes through.
+  Answer again(invoke("save_note", "{\"filePath\":" + json_quote(day.string()) +
+                                       ",\"content\":\"both\",\"baseVersion\":" +
+                                       json_quote(saved.text("version")) + "}"));
+  EXPECT_TRUE(again.flag("persisted"));
+  EXPECT_EQ(again.text("conflictPath"), "");
+  EXPECT_EQ(read_file(day), "both");
+}
+
+TEST_F(InvokeStorage, WatchingANoteAnswersItsVersionAndRefusesOtherFiles) {
+  const std::string key = "2026-12-15";
+  Answer opened(invoke("open_daily_note", open_daily_args(dir_.string(), key)));
+  const fs::path day = dir_ / "daily" / (key + ".md");
+  const testing::RunResult watched = invoke("watch_note", "{\"filePath\":" + json_quote(day.string()) + "}");
+  EXPECT_EQ(watched.out, json_quote(opened.text("version")) + "\n");
+  EXPECT_EQ(invoke("watch_note", "{\"filePath\":" + json_quote((dir_ / "gone.md").string()) + "}").out, "\"\"\n");
+  EXPECT_EQ(invoke("watch_note", "{\"filePath\":" + json_quote((dir_ / "x.txt").string()) + "}").err,
+            "kelpa only watches markdown files.");
+}
+
 TEST_F(InvokeStorage, BlankTextIsWrittenOnlyOverAnExistingNote) {
   for (const std::string blank : {"", "  \n", "\u00A0\t"}) {
     const fs::path existing = dir_ / "notes/existing.md";
@@ -213,6 +256,27 @@ TEST_F(InvokeStorage, FailedRenameRemovesTheTemporaryFile) {
   EXPECT_EQ(run.err.rfind("Couldn't finalize the note save: ", 0), 0u) << run.err;
   EXPECT_EQ(names_in(dir_ / "notes"), std::vector<std::string>{"plan.md"});
   EXPECT_TRUE(fs::is_directory(dir_ / "notes/plan.md"));
+}
+
+// A user who may write the folder but may not give files away still saves:
+// the note keeps its mode, and its group where the user may keep it.
+TEST_F(InvokeStorage, AnOwnerThatCantBeKeptDoesNotStopTheSaveAndTheModeStays) {
+  if (!testing::running_as_root()) GTEST_SKIP() << "needs a file owned by another user";
+  if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv";
+  const fs::path shared = dir_ / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  write_file(shared / "plan.md", "previous");
+  ASSERT_EQ(::chmod((shared / "plan.md").c_str(), 0604), 0);  // root's file, readable and writable by no group
+
+  const testing::RunResult run = invoke("save_note", save_args(shared / "plan.md", "new"), true);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_file(shared / "plan.md"), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((shared / "plan.md").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(names_in(shared), std::vector<std::string>{"plan.md"});
 }
 
 TEST_F(InvokeStorage, PermissionFailuresKeepTheNoteAndLeaveNoLitter) {

@@ -33,6 +33,7 @@ void write_json(JsonWriter& out, const notes::NoteDocument& note) {
       .key("kind").string(note.kind)
       .key("content").string(note.content)
       .key("updatedAtMs").number(note.updatedAtMs)
+      .key("version").string(note.version)
       .end_object();
 }
 
@@ -40,6 +41,8 @@ void write_json(JsonWriter& out, const notes::SaveNoteResult& result) {
   out.begin_object()
       .key("persisted").boolean(result.persisted)
       .key("updatedAtMs").number(result.updatedAtMs)
+      .key("version").string(result.version)
+      .key("conflictPath").string(result.conflictPath)
       .end_object();
 }
 

@@ -52,6 +52,8 @@ bool file_manager_shows(const fs::path& absolute_file) {
 }  // namespace
 
 Status reveal_note_in_finder(const std::string& file_path) {
+  // The system reads a path only up to a NUL: such a text names another file.
+  if (file_path.find('\0') != std::string::npos) return fail("kelpa couldn't reveal that note.");
   const bool exists = exists_following_links(file_path);
   const fs::path absolute = file_path.empty() ? fs::path() : absolute_form(file_path);
   if (exists && file_manager_shows(absolute)) return ok_status();
@@ -66,6 +68,7 @@ Status reveal_note_in_finder(const std::string& file_path) {
 }
 
 Status open_note_in_default_app(const std::string& file_path) {
+  if (file_path.find('\0') != std::string::npos) return fail("That note does not exist yet.");
   if (!exists_following_links(file_path)) return fail("That note does not exist yet.");
   const ChildOutcome outcome = run_and_wait_up_to("xdg-open", {absolute_form(file_path).native()}, kOpenerPatience);
   if (outcome.start_error != 0) return os_error("Couldn't open the note: ", outcome.start_error);

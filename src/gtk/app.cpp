@@ -16,6 +16,7 @@
 #include "shell/shortcut/global_shortcut.hpp"
 #include "gtk/app_options.hpp"
 #include "gtk/gtk_platform.hpp"
+#include "gtk/note_watch.hpp"
 #include "gtk/webview/page_view.hpp"
 #include "gtk/panel_window.hpp"
 #include "gtk/dbus/global_shortcuts_portal.hpp"
@@ -73,6 +74,7 @@ struct DesktopApp {
   std::unique_ptr<shell::GlobalShortcut> shortcut;
   std::unique_ptr<GlobalShortcutsPortal> portal;
   std::unique_ptr<shell::PortalShortcut> portal_shortcut;
+  std::unique_ptr<NoteWatch> note_watch;
   std::unique_ptr<shell::DesktopShell> services;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   std::unique_ptr<PageView> page;
@@ -163,6 +165,12 @@ Status start(DesktopApp& app) {
         [message = hot_keys.error()](const std::string&) -> Result<std::string> { return fail(message); });
   }
   app.services->set_font_source([] { return desktop::list_system_fonts(); });
+  // The note on screen is watched for other programs' changes; the page
+  // reads it again when it has no edits of its own.
+  app.note_watch = std::make_unique<NoteWatch>([&app](const std::string&) {
+    (void)app.page_events.emit(commands::kNoteChangedEvent, "null");
+  });
+  app.services->set_note_watcher([&app](const std::string& file_path) { app.note_watch->watch(file_path); });
   app.dispatcher = std::make_unique<commands::CommandDispatcher>(*app.services);
 
   // The window "main", hidden, with the page loading in it.

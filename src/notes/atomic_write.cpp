@@ -1,6 +1,8 @@
 #include "notes/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "base/os_error.hpp"
+#include "notes/note_version.hpp"
 #include "notes/path_parts.hpp"
 #include "notes/paths.hpp"
 #include "base/utf8.hpp"
@@ -48,10 +51,66 @@ unsigned long long clock_nanoseconds() {
   return nanoseconds < 0 ? 0ULL : static_cast<unsigned long long>(nanoseconds);
 }
 
+fs::path write_target(const fs::path& path) {
+  fs::path current = path;
+  // The same bound the kernel puts on a chain of links.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0) return current;
+    target.resize(static_cast<std::size_t>(n));
+    fs::path next(target);
+    if (next.is_relative()) {
+      const auto folder = parent_folder(current);
+      if (folder) next = *folder / next;
+    }
+    current = std::move(next);
+  }
+  return current;
+}
+
+int create_new_file(const fs::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = write_and_sync(fd, text);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(path.c_str());
+    return error;
+  }
+  if (const auto folder = parent_folder(path)) sync_folder(*folder);
+  return 0;
+}
+
+namespace {
+
+// Gives the new file what the replaced one had: owner and group first
+// (changing them may clear set-id bits), then the permission bits. An owner
+// the process may not give is left as it is; the group alone may still pass.
+void carry_over_attributes(int fd, const struct stat& replaced) {
+  struct stat fresh {};
+  if (::fstat(fd, &fresh) == 0 && (fresh.st_uid != replaced.st_uid || fresh.st_gid != replaced.st_gid)) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  }
+  (void)::fchmod(fd, replaced.st_mode & 07777);
+}
+
+}  // namespace
+
 Status atomic_write(const fs::path& path, std::string_view text) {
+  auto written = atomic_write_checked(path, text, std::nullopt);
+  if (!written) return std::move(written).take_error();
+  return ok_status();
+}
+
+Result<CheckedWrite> atomic_write_checked(const fs::path& note_path, std::string_view text,
+                                          const std::optional<std::string>& expected_version) {
+  const fs::path path = write_target(note_path);
   const auto folder = parent_folder(path);
   if (!folder) return fail("kelpa couldn't find that note folder.");
-  if (auto prepared = ensure_dir(*folder); !prepared) return prepared;
+  if (auto prepared = ensure_dir(*folder); !prepared) return std::move(prepared).take_error();
 
   const auto name = file_name_of(path);
   if (!name || !is_valid_utf8(*name)) return fail("kelpa couldn't name that file.");
@@ -60,12 +119,24 @@ Status atomic_write(const fs::path& path, std::string_view text) {
 
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return os_error("Couldn't write the note: ", errno);
+  struct stat replaced {};
+  if (::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) carry_over_attributes(fd, replaced);
   int error = write_and_sync(fd, text);
+  struct stat written {};
+  if (error == 0 && ::fstat(fd, &written) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
     // A half-written hidden file helps nobody; the note itself is untouched.
     ::unlink(temporary.c_str());
     return os_error("Couldn't write the note: ", error);
+  }
+
+  if (expected_version) {
+    std::string current = current_note_version(path);
+    if (!version_allows_save(*expected_version, current)) {
+      ::unlink(temporary.c_str());
+      return CheckedWrite{false, std::move(current)};
+    }
   }
 
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -74,7 +145,8 @@ Status atomic_write(const fs::path& path, std::string_view text) {
     return os_error("Couldn't finalize the note save: ", error);
   }
   sync_folder(*folder);
-  return ok_status();
+  // A rename keeps the file's inode, size and modification time.
+  return CheckedWrite{true, note_version(written)};
 }
 
 }  // namespace kelpa::notes

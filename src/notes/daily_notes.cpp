@@ -1,7 +1,12 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "base/os_error.hpp"
+
 #include "notes/atomic_write.hpp"
 #include "notes/date_key.hpp"
+#include "notes/note_version.hpp"
 #include "notes/notebook.hpp"
 #include "notes/path_parts.hpp"
 #include "notes/paths.hpp"
@@ -21,15 +26,22 @@ Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::
 
   const fs::path file = daily_folder / (date_key + ".md");
   // Opening a day never rewrites it; only a missing day gets its empty file.
+  // The create is exclusive: a day another program (a sync) wrote a moment
+  // ago is kept, never replaced by an empty file.
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) {
-    if (auto created = atomic_write(file, ""); !created) return std::move(created).take_error();
+    if (const int error = create_new_file(file, ""); error != 0 && error != EEXIST) {
+      return os_error("Couldn't write the note: ", error);
+    }
   }
 
   const auto stem = file_stem_of(file);
   if (!stem || !is_valid_utf8(*stem)) return fail("kelpa couldn't read that note name.");
   const auto name = file_name_of(file);
 
+  // The version is taken before the text is read: a change in between then
+  // makes the next save keep both texts, never drop the newer one.
+  std::string version = current_note_version(file);
   auto content = load_text(file);
   if (!content) return std::move(content).take_error();
 
@@ -42,6 +54,7 @@ Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::
   note.kind = "daily";
   note.content = std::move(content).value();
   note.updatedAtMs = updated_at_ms(file);
+  note.version = std::move(version);
   return note;
 }
 

@@ -42,7 +42,7 @@ Result<fs::path> unique_library_path(const fs::path& root, const std::optional<s
   if (Status made = ensure_dir(notes_folder); !made) return std::move(made).take_error();
   fs::path folder = notes_folder;
   if (folder_text && !is_blank(*folder_text)) {
-    auto relative = normalize_library_directory_relative_path(*folder_text);
+    auto relative = creatable_library_directory(notes_folder, *folder_text);
     if (!relative) return std::move(relative).take_error();
     folder /= relative.value();
     if (Status made = ensure_dir(folder); !made) return std::move(made).take_error();

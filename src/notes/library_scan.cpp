@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/file_status.hpp"
+#include "notes/note_version.hpp"
 #include "notes/notebook.hpp"
 #include "base/os_error.hpp"
 #include "notes/paths.hpp"
@@ -213,7 +214,10 @@ struct NoteVisitor {
 
   Status operator()(LibraryWalk& walk, int folder_fd, const dirent& entry) {
     const std::string_view name = entry.d_name;
-    const bool note_name = is_note_file_name(name);
+    // A name that is not UTF-8 has no library text of its own: it would
+    // share one with another entry. It is left out, and so is what is in it.
+    if (!is_valid_utf8(name)) return ok_status();
+    const bool note_name = is_note_file_name(name) && stem_of_note_name(name) != "." && stem_of_note_name(name) != "..";
     const EntryKind kind = kind_of(folder_fd, entry, false);
     if (kind.is_folder) return walk.descend(folder_fd, entry.d_name, *this);
     if (!note_name) return ok_status();
@@ -241,12 +245,8 @@ struct FolderVisitor {
     const std::string_view name = entry.d_name;
     const EntryKind kind = kind_of(folder_fd, entry, true);
     if (!kind.is_folder) return ok_status();
-    if (!is_valid_utf8(name)) {
-      // The folder's id may still fail first, as it would for any folder.
-      auto id = library_folder_id(walk.notes_folder(), fs::path(walk.entry_path(name)));
-      if (!id) return std::move(id).take_error();
-      return fail("kelpa couldn't read that folder name.");
-    }
+    // Left out, with all it holds, as in the note listing.
+    if (!is_valid_utf8(name)) return ok_status();
     FolderSummary folder;
     folder.id = joined(walk.relative(), name);
     folder.name = std::string(name);
@@ -325,6 +325,8 @@ Result<NoteDocument> build_library_document(const fs::path& notes_folder, const 
   if (!id) return std::move(id).take_error();
   auto relative = library_relative_path(notes_folder, note_path);
   if (!relative) return std::move(relative).take_error();
+  // Taken before the text is read, as for a daily note.
+  std::string version = current_note_version(note_path);
   auto content = load_text(note_path);
   if (!content) return std::move(content).take_error();
 
@@ -337,6 +339,7 @@ Result<NoteDocument> build_library_document(const fs::path& notes_folder, const 
   document.kind = "library";
   document.content = std::move(content).value();
   document.updatedAtMs = updated_at_ms(note_path);
+  document.version = std::move(version);
   return document;
 }
 

@@ -64,9 +64,8 @@ TEST(NoteFileName, ExtensionMustBeExactlyLowerCaseMd) {
 TEST(LibraryScan, TextsAgreeWithThePathRules) {
   testing::TempDir temp;
   const fs::path notes = temp / "notes";
-  const char* files[] = {"plan.md",         "a/b/release-1.2.md", "x/.draft.md",
-                         "x/\xFF/inner.md", "x/..md",             "x/...md",
-                         "caf\xC3\xA9/\xE6\x97\xA5.md", "x/\xFE.md", "a/b/c/d/deep.md"};
+  const char* files[] = {"plan.md", "a/b/release-1.2.md", "x/.draft.md", "caf\xC3\xA9/\xE6\x97\xA5.md",
+                         "a/b/c/d/deep.md", "odd /x.md"};
   for (const char* file : files) write_file(notes / file, "");
   std::vector<NoteSummary> listed;
   ASSERT_TRUE(collect_library_notes(notes, notes, listed).ok());
@@ -101,28 +100,31 @@ TEST(LibraryScan, ScanningASubfolderGivesTextsRelativeToTheNotesFolder) {
   EXPECT_EQ(folders[0].directory, "projects");
 }
 
-TEST(LibraryScan, UnusableNamesFailAsThePathRulesSay) {
+// A name that is not UTF-8, or a note named "..md" or "...md", has no
+// library text of its own: listed, it would take another entry's id (so
+// opening or deleting it would reach that entry) or fail the whole library.
+// Such entries, and everything inside such folders, are left out; the rest
+// of the library is listed as usual.
+TEST(LibraryScan, NamesWithoutATextOfTheirOwnAreLeftOut) {
   const struct {
     const char* file;
-    const char* notes_message;    // nullptr: listed
-    const char* folders_message;  // nullptr: listed
-  } cases[] = {
-      {"\xFF.md", "kelpa couldn't read that note path.", nullptr},
-      {"..md", "kelpa couldn't read that note path.", nullptr},
-      {"\xFF/a.md", nullptr, "kelpa couldn't read that folder path."},
-      {"x/\xFF/a.md", nullptr, "kelpa couldn't read that folder name."},
-  };
+  } cases[] = {{"\xFF.md"}, {"..md"}, {"...md"}, {"a/\xFF.md"}, {"a/..md"}, {"\xFF/a.md"}, {"x/\xFF/a.md"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     testing::TempDir temp;
     const fs::path notes = temp / "notes";
+    write_file(notes / "a.md", "");
+    write_file(notes / "x/kept.md", "");
     write_file(notes / c.file, "");
     std::vector<NoteSummary> listed;
-    const Status notes_status = collect_library_notes(notes, notes, listed);
-    EXPECT_EQ(notes_status.ok() ? "" : notes_status.error(), c.notes_message ? c.notes_message : "") << c.file;
+    ASSERT_TRUE(collect_library_notes(notes, notes, listed).ok());
+    std::vector<std::string> ids;
+    for (const auto& note : listed) ids.push_back(note.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "x/kept"}));
     std::vector<FolderSummary> folders;
-    const Status folders_status = collect_library_folders(notes, notes, folders);
-    EXPECT_EQ(folders_status.ok() ? "" : folders_status.error(), c.folders_message ? c.folders_message : "")
-        << c.file;
+    ASSERT_TRUE(collect_library_folders(notes, notes, folders).ok());
+    for (const auto& folder : folders) EXPECT_TRUE(folder.id == "a" || folder.id == "x") << folder.id;
   }
 }
 

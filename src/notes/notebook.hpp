@@ -29,8 +29,11 @@ Result<NoteDocument> rename_library_note(const std::string& folder_path, const s
 Status delete_library_folder(const std::string& folder_path, const std::string& directory);
 Status delete_note(const std::string& file_path);
 
-// Saving.
-Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content);
+// Saving. With a base version, a note that another program changed since
+// that version keeps the other program's text, and `content` goes to a
+// conflict copy instead (SaveNoteResult::conflictPath).
+Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content,
+                                 const std::optional<std::string>& base_version = std::nullopt);
 
 // Pasted images.
 Result<PastedImage> save_pasted_image(const std::string& note_file_path, const std::vector<std::uint8_t>& bytes,

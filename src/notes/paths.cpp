@@ -39,16 +39,23 @@ int make_directories(const fs::path& folder) {
 // Splits a folder or note text from the page into checked components.
 Result<PathParts> checked_library_parts(const std::string& text, const char* empty_message,
                                         const char* invalid_message) {
-  std::string trimmed = trim_white_space(text);
-  const std::size_t first = trimmed.find_first_not_of('/');
-  if (first == std::string::npos) return fail(empty_message);
-  const std::size_t last = trimmed.find_last_not_of('/');
-  trimmed = trimmed.substr(first, last - first + 1);
-
-  PathParts parts = split_path(trimmed);
-  for (std::size_t i = 0; i < parts.names.size(); ++i) {
-    if (parts.names[i] == ".." || (i == 0 && parts.names[i] == ".")) return fail(invalid_message);
+  if (has_nul(text)) return fail(invalid_message);
+  PathParts parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(start, end - start);
+    start = end + 1;
+    if (is_blank(name)) continue;
+    if (name == "..") return fail(invalid_message);
+    if (name == ".") {
+      if (parts.names.empty()) return fail(invalid_message);
+      continue;
+    }
+    parts.names.push_back(std::move(name));
   }
+  if (parts.names.empty()) return fail(empty_message);
   return parts;
 }
 
@@ -67,6 +74,7 @@ Result<std::string> non_empty_path_string(const fs::path& relative, const char* 
 }  // namespace
 
 Result<fs::path> normalize_notebook_root(const std::string& folder_path) {
+  if (has_nul(folder_path)) return os_error("Couldn't resolve the notebook folder: ", EINVAL);
   const std::string trimmed = trim_white_space(folder_path);
   if (trimmed.empty()) return fail("Choose a notebook folder before opening notes.");
   if (const int error = make_directories(trimmed); error != 0) {
@@ -191,6 +199,25 @@ Result<fs::path> normalize_library_note_relative_path(const std::string& text) {
   if (extension_of(join_parts(checked)) != "md") checked.names.back() += ".md";
   return join_parts(checked);
 }
+
+Result<fs::path> creatable_library_directory(const fs::path& notes_folder, const std::string& text) {
+  auto parts = checked_library_parts(text, "Choose a folder name before creating it.", "That folder path is invalid.");
+  if (!parts) return std::move(parts).take_error();
+  fs::path relative;
+  fs::path folder = notes_folder;
+  for (const std::string& name : parts.value().names) {
+    std::string kept = name;
+    if (!is_existing_folder(folder / name)) {
+      kept = trim_white_space(name);
+      if (kept == "." || kept == "..") return fail("That folder path is invalid.");
+    }
+    relative /= kept;
+    folder /= kept;
+  }
+  return relative;
+}
+
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 fs::path notes_folder_of(const fs::path& root) { return root / std::string(kNotesFolder); }
 

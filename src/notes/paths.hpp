@@ -43,9 +43,22 @@ Result<std::string> library_relative_path(const fs::path& notes_folder, const fs
 Result<std::string> library_folder_id(const fs::path& notes_folder, const fs::path& folder_path);
 
 // Folder and note texts that arrive from the page, checked so they never
-// leave the notes folder.
+// leave the notes folder. They name exactly the folder or note a record gave
+// out: a component keeps its white space (other programs make folders such as
+// "projects "), and only components that are nothing but white space drop
+// out, as empty ones do.
 Result<fs::path> normalize_library_directory_relative_path(const std::string& text);
 Result<fs::path> normalize_library_note_relative_path(const std::string& text);
+
+// A folder text for something about to be created inside `notes_folder`:
+// components that name an existing folder exactly are kept as they are,
+// and every new one is trimmed, so a name typed with a stray space never
+// makes a second folder beside the one the user meant.
+Result<fs::path> creatable_library_directory(const fs::path& notes_folder, const std::string& text);
+
+// True when the text holds a NUL character: the system reads a path only up
+// to its first NUL, so such a text names another file than it says.
+bool has_nul(std::string_view text);
 
 // The library's folder inside a notebook root.
 fs::path notes_folder_of(const fs::path& root);

@@ -95,6 +95,10 @@ TEST(LibraryTextsFromThePageTest, FolderTexts) {
   } cases[] = {
       {"  /a//b/ ", "a/b"}, {"a/./b", "a/b"}, {".hidden/x", ".hidden/x"}, {"projects", "projects"},
       {"./a", nullptr},     {"a/../b", nullptr}, {"..", nullptr},          {".", nullptr},
+      // Texts from records name exactly that folder: white space inside a
+      // component is part of the name.
+      {"projects ", "projects "}, {"projects /client", "projects /client"}, {" work/ x ", " work/ x "},
+      {"/ /a", "a"},
   };
   for (const auto& c : cases) {
     auto result = normalize_library_directory_relative_path(c.text);
@@ -127,6 +131,8 @@ TEST(LibraryTextsFromThePageTest, NoteTexts) {
       {"../x", nullptr},
       {"./x", nullptr},
       {"a/../x", nullptr},
+      {"ideas /x", "ideas /x.md"},
+      {" plan", " plan.md"},
   };
   for (const auto& c : cases) {
     auto result = normalize_library_note_relative_path(c.text);
@@ -139,6 +145,41 @@ TEST(LibraryTextsFromThePageTest, NoteTexts) {
     }
   }
   EXPECT_EQ(normalize_library_note_relative_path(" / ").error(), "Choose a note before trying to open it.");
+}
+
+TEST(LibraryTextsFromThePageTest, ANulNeverReachesTheDisk) {
+  // The system would read "a\0b" as "a": the text would name another place.
+  for (const std::string& text : {std::string("a\0b", 3), std::string("\0", 1), std::string("x/\0/y", 5)}) {
+    EXPECT_EQ(normalize_library_directory_relative_path(text).error(), "That folder path is invalid.");
+    EXPECT_EQ(normalize_library_note_relative_path(text).error(), "That note path is invalid.");
+  }
+  testing::TempDir dir;
+  auto root = normalize_notebook_root((dir.path() / "nb").string() + std::string("\0x", 2));
+  ASSERT_FALSE(root.ok());
+  EXPECT_TRUE(root.error().starts_with("Couldn't resolve the notebook folder: ")) << root.error();
+  EXPECT_FALSE(fs::exists(dir / "nb"));
+}
+
+TEST(LibraryTextsFromThePageTest, NewFolderNamesAreTrimmedExistingOnesKept) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "projects");
+  fs::create_directories(dir / "odd ");
+  struct Case {
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"projects /client", "projects/client"},  // a stray space never makes a second "projects "
+      {" Reading List ", "Reading List"},
+      {"odd /inner ", "odd /inner"},  // a folder another program named so is used as itself
+      {"projects/ new one /x", "projects/new one/x"},
+  };
+  for (const auto& c : cases) {
+    auto result = creatable_library_directory(dir.path(), c.text);
+    ASSERT_TRUE(result.ok()) << c.text << ": " << result.error();
+    EXPECT_EQ(result.value(), c.result) << c.text;
+  }
+  EXPECT_EQ(creatable_library_directory(dir.path(), "a/ .. ").error(), "That folder path is invalid.");
+  EXPECT_EQ(creatable_library_directory(dir.path(), " ").error(), "Choose a folder name before creating it.");
 }
 
 TEST(LibraryTextsFromThePageTest, AnIdMapsBackToItsFile) {

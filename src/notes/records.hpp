@@ -37,11 +37,21 @@ struct NoteDocument {
   std::string kind;  // "library" or "daily"
   std::string content;
   Millis updatedAtMs = 0;
+  // The file's version when its text was read (see note_version.hpp); the
+  // base a later save states.
+  std::string version;
 };
 
 struct SaveNoteResult {
   bool persisted = false;
   Millis updatedAtMs = 0;
+  // The note's version after the save: the written file's, or, when another
+  // program changed the note first, the version found on disk.
+  std::string version;
+  // Where the text went instead when the note had changed on disk since its
+  // base version (the note itself keeps the other program's text); empty
+  // otherwise.
+  std::string conflictPath;
 };
 
 struct PastedImage {

@@ -1,22 +1,87 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <ctime>
+
+#include "base/os_error.hpp"
 #include "notes/atomic_write.hpp"
+#include "notes/date_key.hpp"
 #include "notes/notebook.hpp"
+#include "notes/path_parts.hpp"
 #include "notes/paths.hpp"
 #include "base/unicode.hpp"
 
 namespace kelpa::notes {
 
-Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content) {
+namespace {
+
+// "-conflict-YYYYMMDD-HHMMSS" in local time: copies sort by when they were made.
+std::string conflict_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "-conflict-%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// The folder for a conflict copy: beside the note, so the library lists it
+// next to the note it came from, except for a daily note, whose copy goes to
+// the top of the library, since the daily screen opens nothing but days.
+fs::path conflict_folder(const fs::path& note, const std::string& stem) {
+  const auto folder = parent_folder(note);
+  if (!folder) return {};
+  const auto folder_name = file_name_of(*folder);
+  if (folder_name && *folder_name == kDailyFolder && is_valid_date_key(stem)) {
+    if (const auto root = parent_folder(*folder)) return notes_folder_of(*root);
+  }
+  return *folder;
+}
+
+// Writes `content` to a new note beside `note` (see conflict_folder) and
+// gives its path. Never replaces anything.
+Result<fs::path> write_conflict_copy(const fs::path& note, const std::string& content) {
+  const auto stem = file_stem_of(note);
+  const std::string base = (stem && !stem->empty() ? *stem : std::string("note")) + conflict_stamp();
+  const fs::path folder = conflict_folder(note, stem.value_or(""));
+  if (auto prepared = ensure_dir(folder); !prepared) return std::move(prepared).take_error();
+  for (unsigned n = 1; n < 1000; ++n) {
+    const fs::path copy = folder / (base + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".md");
+    const int error = create_new_file(copy, content);
+    if (error == 0) return copy;
+    if (error != EEXIST) return os_error("Couldn't keep your text beside the changed note: ", error);
+  }
+  return fail("Couldn't keep your text beside the changed note: too many copies.");
+}
+
+}  // namespace
+
+Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content,
+                                 const std::optional<std::string>& base_version) {
   if (!has_md_extension(file_path)) return fail("kelpa only saves markdown files.");
+  // The system stops reading a path at a NUL, so it would name another file.
+  if (has_nul(file_path)) return fail("kelpa couldn't name that file.");
 
   // A blank editor on a note that was never written is not worth a file:
   // saving it would litter the folder with empty notes.
   struct stat info {};
-  if (is_blank(content) && ::stat(file_path.c_str(), &info) != 0) return SaveNoteResult{false, 0};
+  if (is_blank(content) && ::stat(file_path.c_str(), &info) != 0) return SaveNoteResult{false, 0, {}, {}};
 
-  if (auto written = atomic_write(file_path, content); !written) return std::move(written).take_error();
-  return SaveNoteResult{true, updated_at_ms(file_path)};
+  auto written = atomic_write_checked(file_path, content, base_version);
+  if (!written) return std::move(written).take_error();
+  SaveNoteResult result;
+  result.updatedAtMs = updated_at_ms(file_path);
+  result.version = written.value().version;
+  if (written.value().replaced) {
+    result.persisted = true;
+    return result;
+  }
+  // Another program changed the note since its text was read: its text
+  // stays in the note, and this one is kept in a copy, so neither is lost.
+  auto copy = write_conflict_copy(file_path, content);
+  if (!copy) return std::move(copy).take_error();
+  result.conflictPath = path_text(copy.value());
+  return result;
 }
 
 }  // namespace kelpa::notes

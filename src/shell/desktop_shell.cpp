@@ -14,4 +14,10 @@ Result<std::vector<std::string>> DesktopShell::list_system_fonts() {
   return font_source_();
 }
 
+Result<std::string> DesktopShell::watch_note(const std::string& file_path) {
+  auto version = commands::ShellServices::watch_note(file_path);
+  if (version && note_watcher_) note_watcher_(file_path);
+  return version;
+}
+
 }  // namespace kelpa::shell

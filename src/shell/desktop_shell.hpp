@@ -14,22 +14,26 @@ class DesktopShell final : public commands::ShellServices {
  public:
   using ShortcutSync = std::function<Result<std::string>(const std::string& shortcut)>;
   using FontSource = std::function<Result<std::vector<std::string>>()>;
+  using NoteWatcher = std::function<void(const std::string& file_path)>;
 
   explicit DesktopShell(Panel& panel) : panel_(panel) {}
 
   void set_shortcut_sync(ShortcutSync sync) { shortcut_sync_ = std::move(sync); }
   void set_font_source(FontSource source) { font_source_ = std::move(source); }
+  void set_note_watcher(NoteWatcher watcher) { note_watcher_ = std::move(watcher); }
 
   Status toggle_main_window() override { return panel_.toggle_command(); }
   Status hide_main_window() override { return panel_.hide_command(); }
   void set_panel_auto_hide(bool enabled) override { panel_.set_auto_hide(enabled); }
   Result<std::string> sync_global_shortcut(const std::string& shortcut) override;
   Result<std::vector<std::string>> list_system_fonts() override;
+  Result<std::string> watch_note(const std::string& file_path) override;
 
  private:
   Panel& panel_;
   ShortcutSync shortcut_sync_;
   FontSource font_source_;
+  NoteWatcher note_watcher_;
 };
 
 }  // namespace kelpa::shell

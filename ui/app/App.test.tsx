@@ -48,7 +48,13 @@ async function type(text: string) {
 }
 
 const button = (name: string) => screen.getByRole("button", { name });
-const saves = () => fake.callsOf("save_note").map((call) => call.args);
+// The texts and files saved; the base version each save states is checked
+// on its own (outsideChanges.test.tsx).
+const saves = () =>
+  fake.callsOf("save_note").map((call) => {
+    const { baseVersion: _base, ...args } = call.args;
+    return args;
+  });
 
 test("start-up sends the listings and the shortcut before opening today's note", async () => {
   notebook.writeDaily(TODAY, "hello");
@@ -58,6 +64,8 @@ test("start-up sends the listings and the shortcut before opening today's note",
     "list_library_notes",
     "sync_global_shortcut",
     "open_daily_note",
+    // The note on screen is watched for other programs' changes.
+    "watch_note",
   ]);
   expect(fake.callsOf("open_daily_note")[0].args).toEqual({ folderPath: NOTEBOOK, dateKey: TODAY });
   expect(editorText()).toBe("hello");

@@ -29,6 +29,8 @@ import { useNavigation } from "./useNavigation";
 import { useNoteFileActions } from "./useNoteFileActions";
 import { useNoteState } from "./useNoteState";
 import { useTextSearch } from "./useTextSearch";
+import { useDiskChanges } from "./useDiskChanges";
+import type { SaveNoteResult } from "../bridge/types";
 
 export function App() {
   const [settings, setSettings] = useState<Settings>(() => loadSettings());
@@ -45,6 +47,10 @@ export function App() {
   const note = useNoteState();
   const { live, activeNote, isLoading, setActiveNote, setIsLoading, replaceEditorContent } = note;
   const today = todayKey();
+  // Grows each time the note on screen is read again because another program
+  // changed it: the editor starts afresh, with an undo history of its own.
+  const [diskRevision, setDiskRevision] = useState(0);
+  const conflictRef = useRef<(filePath: string, text: string, result: SaveNoteResult) => void>(() => {});
 
   const updateSettings = useCallback((change: Partial<Settings>) => {
     setSettings((current) => ({ ...current, ...change }));
@@ -62,7 +68,12 @@ export function App() {
           onSaved: (filePath, text, result) => {
             const current = live.current.activeNote;
             if (current && current.filePath === filePath) {
-              setActiveNote({ ...current, content: text, updatedAtMs: result.updatedAtMs });
+              setActiveNote({
+                ...current,
+                content: text,
+                updatedAtMs: result.updatedAtMs,
+                version: result.version ?? current.version,
+              });
             }
             setLibraryNotes((notes) =>
               notes.some((entry) => entry.filePath === filePath)
@@ -74,6 +85,7 @@ export function App() {
             setErrorMessage(null);
           },
           onFailed: (message) => setErrorMessage(message),
+          onConflict: (filePath, text, result) => conflictRef.current(filePath, text, result),
         },
       ),
   );
@@ -150,6 +162,7 @@ export function App() {
         // An edit whose save failed comes back instead of the file's text;
         // the autosave then tries to write it again.
         const unsaved = loaded ? autosave.unsavedText(loaded.filePath) : undefined;
+        if (loaded) autosave.noteRead(loaded);
         replaceEditorContent(unsaved ?? loaded?.content ?? "");
         setActiveNote(loaded);
         setIsLoading(false);
@@ -225,11 +238,28 @@ export function App() {
   });
   const textSearch = useTextSearch(notebookPath, flows.selectNote);
 
+  const disk = useDiskChanges({
+    notebookPath,
+    activeFilePath: activeNote?.filePath ?? null,
+    live,
+    autosave,
+    showFromDisk: (fresh) => {
+      setActiveNote(fresh);
+      replaceEditorContent(fresh.content);
+      setDiskRevision((revision) => revision + 1);
+    },
+    setActiveNote,
+    setErrorMessage,
+  });
+  conflictRef.current = disk.onConflict;
+
   useEffect(() => {
     resetToTodayRef.current = () => {
       flows.closeSheets();
       flows.cancelRename();
       showToday();
+      // Another program may have changed the note while the panel was hidden.
+      disk.check();
     };
   });
 
@@ -331,7 +361,7 @@ export function App() {
         {errorMessage && <div className="inline-message error">{errorMessage}</div>}
         {activeNote ? (
           <MarkdownEditor
-            documentKey={activeNote.filePath}
+            documentKey={`${activeNote.filePath}#${diskRevision}`}
             noteFilePath={activeNote.filePath}
             value={live.current.editorContent}
             isLoading={isLoading}

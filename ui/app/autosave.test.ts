@@ -103,3 +103,76 @@ test("only the failure of a file's newest save leaves its text unsaved", async (
   await vi.advanceTimersByTimeAsync(0);
   expect(autosave.unsavedText(NOTE.filePath)).toBe("third");
 });
+
+describe("base versions", () => {
+  const VERSIONED: NoteDocument = { ...NOTE, version: "v1" };
+  const bases = () => fake.callsOf("save_note").map((call) => call.args.baseVersion);
+
+  beforeEach(() => {
+    state.note = VERSIONED;
+    autosave.noteRead(VERSIONED);
+  });
+
+  test("each save states the version the one before it wrote, so quick saves never conflict with each other", async () => {
+    let written = 1;
+    fake.on("save_note", () => ({ persisted: true, updatedAtMs: 2, version: `v${++written}`, conflictPath: "" }));
+    fake.hold("save_note");
+    edit("one");
+    autosave.flush();
+    edit("two");
+    autosave.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    // The second waits for the first's answer before it is sent.
+    expect(saved()).toEqual(["one"]);
+    fake.unhold("save_note");
+    fake.release("save_note");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saved()).toEqual(["one", "two"]);
+    expect(bases()).toEqual(["v1", "v2"]);
+  });
+
+  test("a conflict is reported, keeps the old base until the note is read again, and leaves nothing unsaved", async () => {
+    const conflicts: string[] = [];
+    autosave = new Autosave(
+      { activeNote: () => state.note, editorContent: () => state.text, isLoading: () => state.loading },
+      {
+        onSaved: (_path, text) => outcomes.push(`saved ${text}`),
+        onFailed: (message) => outcomes.push(`failed ${message}`),
+        onConflict: (_path, text, result) => conflicts.push(`${text} -> ${result.conflictPath}`),
+      },
+    );
+    autosave.noteRead(VERSIONED);
+    fake.on("save_note", () => ({ persisted: false, updatedAtMs: 2, version: "v9", conflictPath: "/nb/notes/a-conflict.md" }));
+    edit("mine");
+    autosave.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(conflicts).toEqual(["mine -> /nb/notes/a-conflict.md"]);
+    expect(outcomes).toEqual([]);
+    expect(autosave.unsavedText(NOTE.filePath)).toBeUndefined();
+    edit("mine again");
+    autosave.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bases()).toEqual(["v1", "v1"]);
+    autosave.noteRead({ ...VERSIONED, version: "v9" });
+    edit("after reading");
+    autosave.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bases().at(-1)).toBe("v9");
+  });
+
+  test("forget and moved carry what is kept about a file along with it", async () => {
+    fake.on("save_note", () => {
+      throw "disk full";
+    });
+    edit("unsaved");
+    autosave.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(autosave.unsavedText(NOTE.filePath)).toBe("unsaved");
+    const renamed = { ...VERSIONED, filePath: "/nb/notes/b.md", version: "w1" };
+    autosave.moved(NOTE.filePath, renamed);
+    expect(autosave.unsavedText(NOTE.filePath)).toBeUndefined();
+    expect(autosave.unsavedText(renamed.filePath)).toBe("unsaved");
+    autosave.forget(renamed.filePath);
+    expect(autosave.unsavedText(renamed.filePath)).toBeUndefined();
+  });
+});

@@ -171,6 +171,76 @@ test("the header's Create note makes an untitled note at the top, and a failure 
   expect(screen.getByRole("alert").textContent).toBe("Couldn't create the note: No space left on device (os error 28)");
 });
 
+test.each([
+  ["the header's Create note", () => button("Create note")],
+  ["a folder row's add button", () => button("Add note in client")],
+])("a double click on %s makes one note", async (_name, target) => {
+  await startApp();
+  await openLibrary();
+  fake.hold("create_library_note");
+  fireEvent.click(target());
+  fireEvent.click(target());
+  await advance();
+  fake.unhold("create_library_note");
+  fake.release("create_library_note");
+  await advance();
+  expect(fake.callsOf("create_library_note")).toHaveLength(1);
+  expect([...library.notes.keys()].filter((id) => id.endsWith("untitled") || id.includes("untitled-"))).toHaveLength(1);
+});
+
+describe("a text whose save failed", () => {
+  const failSaves = () =>
+    fake.on("save_note", () => {
+      throw "Couldn't write the note: No space left on device (os error 28)";
+    });
+
+  test("edited back to what is on disk, it is gone: opening the note again shows the file", async () => {
+    await startApp();
+    await openLibrary();
+    await openNote("Welcome");
+    const save = fake.handlers.get("save_note")!;
+    failSaves();
+    await typeInEditor(" world");
+    await advance(400);
+    expect(document.querySelector(".inline-message.error")).not.toBeNull();
+    await act(async () => {
+      const instance = editor();
+      const end = instance.state.doc.content.size - 1;
+      instance.view.dispatch(instance.state.tr.delete(end - " world".length, end));
+    });
+    await advance(400);
+    fake.on("save_note", save);
+    await click(button("Back to notes"));
+    await openNote("Plan");
+    await click(button("Back to notes"));
+    await openNote("Welcome");
+    await advance(400);
+    expect(editor().getText()).toBe("hello");
+    expect(library.contentOf("welcome")).toBe("hello");
+  });
+
+  test("never comes back in a note created later under the deleted note's path", async () => {
+    library.writeNote("untitled", "old text");
+    await startApp();
+    await openLibrary();
+    await openNote("Untitled");
+    failSaves();
+    await typeInEditor(" typed");
+    await advance(400);
+    await click(button("Delete note"));
+    await click(within(document.querySelector(".composer-modal")!).getByRole("button", { name: "Delete note" }));
+    expect(library.notes.has("untitled")).toBe(false);
+    library.install(fake);
+    await click(button("Create note"));
+    await advance(400);
+    expect(library.notes.has("untitled")).toBe(true);
+    expect(editor().getText()).toBe("");
+    expect(library.contentOf("untitled")).toBe("");
+    // Only the one attempt that failed ever sent the old text.
+    expect(fake.callsOf("save_note").filter((c) => c.args.content === "old text typed")).toHaveLength(1);
+  });
+});
+
 describe("renaming the open note", () => {
   async function startRename() {
     fireEvent.doubleClick(document.querySelector(".header-title")!);
@@ -220,7 +290,11 @@ describe("renaming the open note", () => {
     fireEvent.blur(field);
     await advance();
     expect(fake.callsOf("save_note").map((c) => c.args)).toEqual([
-      { filePath: library.filePathOf("projects/plan"), content: "the plan revised" },
+      {
+        filePath: library.filePathOf("projects/plan"),
+        content: "the plan revised",
+        baseVersion: library.versionOf(library.filePathOf("projects/plan")),
+      },
     ]);
     expect(fake.callsOf("rename_library_note")).toEqual([]);
 

@@ -56,11 +56,11 @@ async function openLibraryNote(title: string) {
 }
 
 describe("the panel being shown", () => {
-  test("with today's note on screen it reads nothing again", async () => {
+  test("with today's note on screen and unchanged on disk it only checks the file's version", async () => {
     await startApp();
     const before = fake.commandNames().length;
     await showPanel();
-    expect(fake.commandNames().length).toBe(before);
+    expect(fake.commandNames().slice(before)).toEqual(["watch_note"]);
     expect(editorText()).toBe("today's text");
   });
 

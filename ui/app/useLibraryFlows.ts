@@ -10,7 +10,6 @@ import {
   deleteLibraryFolder,
   deleteNote,
   renameLibraryNote,
-  saveNote,
 } from "../bridge/commands";
 import { isInsideFolder } from "../shared/libraryPaths";
 import type { LibraryLists } from "./libraryRefresh";
@@ -69,21 +68,31 @@ export function useLibraryFlows(deps: LibraryFlowDeps) {
   const showCreatedNote = useCallback(async (folderPath: string, created: NoteDocument) => {
     const d = depsRef.current;
     d.autosave.flush();
+    // A note deleted earlier under the same path left nothing behind.
+    d.autosave.forget(created.filePath);
+    d.autosave.noteRead(created);
     await d.libraryRefresh(folderPath);
     d.replaceEditorContent(created.content);
     d.setActiveNote(created);
     d.navigate("library-editor", { selectedLibraryNoteId: created.id, focusEditor: true });
   }, []);
 
+  // One create runs at a time, from the header, a folder row or the
+  // composer: a double click would otherwise make a twin.
+  const isSubmitting = useRef(false);
+
   const createUntitledNote = useCallback(
     async (directory?: string) => {
       const folderPath = depsRef.current.notebookPath;
-      if (!folderPath) return;
+      if (!folderPath || isSubmitting.current) return;
+      isSubmitting.current = true;
       try {
         await showCreatedNote(folderPath, await createLibraryNote(folderPath, "", directory));
         succeed();
       } catch (failure) {
         fail(failure);
+      } finally {
+        isSubmitting.current = false;
       }
     },
     [showCreatedNote, succeed, fail],
@@ -93,7 +102,6 @@ export function useLibraryFlows(deps: LibraryFlowDeps) {
   const [isComposerOpen, setIsComposerOpen] = useState(false);
   const [composerKind, setComposerKind] = useState<ComposerKind>("note");
   const [composerValue, setComposerValue] = useState("");
-  const isSubmitting = useRef(false);
 
   const openComposer = useCallback((kind: ComposerKind) => {
     setComposerKind(kind);
@@ -176,10 +184,19 @@ export function useLibraryFlows(deps: LibraryFlowDeps) {
       // The edits go to the old file first; only then is it renamed.
       d.autosave.cancel();
       const text = d.live.current.editorContent;
-      if (text !== note.content) await saveNote(note.filePath, text);
+      if (text !== note.content) {
+        const saved = await d.autosave.saveNow(note.filePath, text);
+        // Another program changed the note: the conflict is shown and the
+        // note read again; the rename waits for the user.
+        if (saved.conflictPath) {
+          setRenameValue("");
+          return;
+        }
+      }
       const renamed = await renameLibraryNote(folderPath, note.id, title);
       await depsRef.current.libraryRefresh(folderPath);
       const latest = depsRef.current;
+      latest.autosave.moved(note.filePath, renamed);
       latest.selectLibraryNote(renamed.id);
       latest.setActiveNote(renamed);
       // Keep anything typed while the rename was on its way; the autosave
@@ -263,6 +280,7 @@ export function useLibraryFlows(deps: LibraryFlowDeps) {
     if (isOpenNote()) depsRef.current.autosave.cancel();
     try {
       await deleteNote(note.filePath);
+      depsRef.current.autosave.forget(note.filePath);
       await depsRef.current.libraryRefresh(folderPath);
       const d = depsRef.current;
       if (d.latestLocation().selectedLibraryNoteId === note.id) d.selectLibraryNote(null);
@@ -289,6 +307,10 @@ export function useLibraryFlows(deps: LibraryFlowDeps) {
     if (holdsOpenNote()) depsRef.current.autosave.cancel();
     try {
       await deleteLibraryFolder(folderPath, folder.relativePath);
+      // Native paths start at the canonical notebook folder, which the
+      // setting may spell differently; the library part is always the same.
+      const below = `/notes/${folder.relativePath}/`;
+      depsRef.current.autosave.forgetWhere((path) => path.includes(below));
       const lists = await depsRef.current.libraryRefresh(folderPath);
       const d = depsRef.current;
       const selected = d.latestLocation().selectedLibraryNoteId;

@@ -67,9 +67,21 @@ export function deleteLibraryFolder(folderPath: string, directory: string): Prom
   return invokeCommand("delete_library_folder", { folderPath, directory });
 }
 
-export function saveNote(filePath: string, content: string): Promise<SaveNoteResult> {
-  return invokeCommand("save_note", { filePath, content });
+// With a base version, a note another program changed since then is not
+// replaced: the text goes to a conflict copy (SaveNoteResult.conflictPath).
+export function saveNote(filePath: string, content: string, baseVersion?: string): Promise<SaveNoteResult> {
+  const args: CommandArgs = { filePath, content };
+  if (baseVersion !== undefined) args.baseVersion = baseVersion;
+  return invokeCommand("save_note", args);
 }
+
+// The note's current version; the native side watches the file from now on
+// and sends NOTE_CHANGED_EVENT when another program changes it.
+export function watchNote(filePath: string): Promise<string> {
+  return invokeCommand("watch_note", { filePath });
+}
+
+export const NOTE_CHANGED_EVENT = "kelpa://note-changed";
 
 // The image bytes travel as the raw body of a request, never as a JSON array:
 // a large array takes seconds to cross the bridge.

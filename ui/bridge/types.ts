@@ -29,11 +29,18 @@ export interface NoteDocument {
   kind: NoteKind;
   content: string;
   updatedAtMs: number;
+  // The file's version when its text was read: the base a later save states.
+  version?: string;
 }
 
 export interface SaveNoteResult {
   persisted: boolean;
   updatedAtMs: number;
+  // The note's version after the save (or the one found on disk).
+  version?: string;
+  // Where the text went when another program had changed the note since its
+  // base version; empty otherwise.
+  conflictPath?: string;
 }
 
 export interface PastedImage {

@@ -66,7 +66,11 @@ export function MarkdownEditor({
             noteFilePath,
             editor: instance,
             isCurrent: () => currentEditor.current === instance,
-            onError: (message) => latest.current.onError(message),
+            // A paste that ends after the user moved to another note must not
+            // write, or clear, that note's error line.
+            onError: (message) => {
+              if (currentEditor.current === instance) latest.current.onError(message);
+            },
           };
           const file = firstImageFile(event.clipboardData);
           if (file) {

@@ -204,6 +204,7 @@ export class FakeNotebook {
   readonly folders = new Set<string>();
   // The text of each daily note by date key; opening a day creates it empty.
   readonly daily = new Map<string, string>();
+  private readonly dailyVersions = new Map<string, number>();
   private clock = 1_700_000_000_000;
 
   constructor({ notes = {}, folders = [] }: NotebookContents = {}) {
@@ -223,6 +224,7 @@ export class FakeNotebook {
 
   writeDaily(dateKey: string, content: string): void {
     this.daily.set(dateKey, content);
+    this.dailyVersions.set(dateKey, ++this.clock);
   }
 
   contentOf(id: string): string | undefined {
@@ -244,7 +246,17 @@ export class FakeNotebook {
   document(id: string): NoteDocument {
     const { title, filePath, relativePath, directory, updatedAtMs } = this.summary(id);
     const { content } = this.notes.get(id)!;
-    return { id, title, filePath, relativePath, directory, kind: "library", content, updatedAtMs };
+    return { id, title, filePath, relativePath, directory, kind: "library", content, updatedAtMs, version: String(updatedAtMs) };
+  }
+
+  // A file's version, as the native side reports it: it changes with every
+  // write; the empty text for a missing file.
+  versionOf(filePath: string): string {
+    const id = this.idOfFile(filePath);
+    if (id !== null) return this.notes.has(id) ? String(this.notes.get(id)!.updatedAtMs) : "";
+    const dateKey = this.dateKeyOfFile(filePath);
+    if (dateKey !== null && this.daily.has(dateKey)) return `${this.dailyVersions.get(dateKey) ?? 0}`;
+    return "";
   }
 
   private idOfFile(filePath: string): string | null {
@@ -276,6 +288,7 @@ export class FakeNotebook {
       kind: "daily",
       content: this.daily.get(dateKey)!,
       updatedAtMs: this.clock,
+      version: this.versionOf(this.dailyPath(dateKey)),
     };
   }
 
@@ -305,13 +318,23 @@ export class FakeNotebook {
         this.notes.set(to, stored);
         return this.document(to);
       })
-      .on("save_note", ({ filePath, content }) => {
-        const id = this.idOfFile(String(filePath));
-        const dateKey = this.dateKeyOfFile(String(filePath));
+      .on("save_note", ({ filePath, content, baseVersion }) => {
+        const path = String(filePath);
+        const id = this.idOfFile(path);
+        const dateKey = this.dateKeyOfFile(path);
+        const current = this.versionOf(path);
+        if (typeof baseVersion === "string" && current !== "" && baseVersion !== current) {
+          // Changed elsewhere since: the note keeps that text, this one goes to a copy.
+          const copyId = this.uniqueId("", `${id ?? dateKey ?? "note"}-conflict`);
+          this.writeNote(copyId, String(content));
+          return { persisted: false, updatedAtMs: this.clock, version: current, conflictPath: this.filePathOf(copyId) };
+        }
         if (id !== null) this.writeNote(id, String(content));
-        else if (dateKey !== null) this.daily.set(dateKey, String(content));
-        return { persisted: true, updatedAtMs: ++this.clock };
+        else if (dateKey !== null) this.writeDaily(dateKey, String(content));
+        else ++this.clock;
+        return { persisted: true, updatedAtMs: this.clock, version: this.versionOf(path), conflictPath: "" };
       })
+      .on("watch_note", ({ filePath }) => this.versionOf(String(filePath)))
       .on("delete_note", ({ filePath }) => {
         const id = this.idOfFile(String(filePath));
         if (id === null || !this.notes.delete(id)) throw "Couldn't delete the note: No such file or directory (os error 2)";
