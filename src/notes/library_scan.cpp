@@ -166,6 +166,12 @@ EntryKind kind_of(int folder_fd, const dirent& entry, bool folder_info) {
   return kind;
 }
 
+// A pipe, socket or device named like a note is no note: opening it could
+// wait for ever or never end, so the listing leaves it out.
+bool is_special_file(unsigned char type) {
+  return type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+}
+
 std::string_view stem_of_note_name(std::string_view name) { return name.substr(0, name.size() - 3); }
 
 Status append_note(const LibraryWalk& walk, std::string_view name, Millis updated, std::vector<NoteSummary>& notes) {
@@ -211,14 +217,18 @@ struct NoteVisitor {
     const bool note_name = is_note_file_name(name);
     const EntryKind kind = kind_of(folder_fd, entry, false);
     if (kind.is_folder) return walk.descend(folder_fd, entry.d_name, *this);
-    if (!note_name) return ok_status();
+    if (!note_name || is_special_file(entry.d_type)) return ok_status();
     Millis updated = 0;
     if (kind.has_info) {
+      if (!S_ISREG(kind.info.st_mode)) return ok_status();
       updated = modified_ms(kind.info);
     } else {
       struct stat info;
       // A note that vanished since the folder was read is still listed.
-      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) updated = modified_ms(info);
+      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) {
+        if (!S_ISREG(info.st_mode)) return ok_status();
+        updated = modified_ms(info);
+      }
     }
     return append_note(walk, name, updated, notes);
   }

@@ -11,6 +11,7 @@
 
 #include "base/file_status.hpp"
 #include "base/os_error.hpp"
+#include "notes/note_file.hpp"
 #include "notes/path_parts.hpp"
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
@@ -39,6 +40,8 @@ int make_directories(const fs::path& folder) {
 // Splits a folder or note text from the page into checked components.
 Result<PathParts> checked_library_parts(const std::string& text, const char* empty_message,
                                         const char* invalid_message) {
+  // A NUL would cut the path short at the system call, naming another place.
+  if (text.find('\0') != std::string::npos) return fail(invalid_message);
   std::string trimmed = trim_white_space(text);
   const std::size_t first = trimmed.find_first_not_of('/');
   if (first == std::string::npos) return fail(empty_message);
@@ -69,6 +72,7 @@ Result<std::string> non_empty_path_string(const fs::path& relative, const char* 
 Result<fs::path> normalize_notebook_root(const std::string& folder_path) {
   const std::string trimmed = trim_white_space(folder_path);
   if (trimmed.empty()) return fail("Choose a notebook folder before opening notes.");
+  if (trimmed.find('\0') != std::string::npos) return fail("That notebook folder path is invalid.");
   if (const int error = make_directories(trimmed); error != 0) {
     return os_error("Couldn't create the notebook folder: ", error);
   }
@@ -91,29 +95,9 @@ Millis updated_at_ms(const fs::path& path) {
 }
 
 Result<std::string> load_text(const fs::path& path) {
-  constexpr const char* kPrefix = "Couldn't read the note: ";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return os_error(kPrefix, errno);
-
-  std::string text;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    text.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return os_error(kPrefix, error);
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!is_valid_utf8(text)) return fail(std::string(kPrefix) + std::string(kInvalidUtf8));
+  auto text = read_note_file(path);
+  if (!text) return text;
+  if (!is_valid_utf8(text.value())) return fail("Couldn't read the note: " + std::string(kInvalidUtf8));
   return text;
 }
 
@@ -197,6 +181,8 @@ fs::path notes_folder_of(const fs::path& root) { return root / std::string(kNote
 bool is_note_file_name(std::string_view name) { return name.size() > 3 && name.ends_with(".md"); }
 
 bool has_md_extension(const fs::path& path) {
+  // A NUL would cut the path short at the system call, naming another file.
+  if (path.native().find('\0') != std::string::npos) return false;
   const auto name = file_name_of(path);
   return name && is_note_file_name(*name);
 }

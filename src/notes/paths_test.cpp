@@ -150,6 +150,21 @@ TEST(LibraryTextsFromThePageTest, AnIdMapsBackToItsFile) {
   }
 }
 
+TEST(LibraryTextsFromThePageTest, ANulAnywhereIsRefusedBeforeTheDisk) {
+  // The system calls would stop reading at the NUL and name another place;
+  // a folder "\0" once made note creation loop for ever.
+  using namespace std::string_literals;
+  for (const std::string& text : {"\0"s, "a\0"s, "a/\0/b"s, "\0../x"s, " \0 "s}) {
+    EXPECT_EQ(normalize_library_directory_relative_path(text).error(), "That folder path is invalid.");
+    EXPECT_EQ(normalize_library_note_relative_path(text).error(), "That note path is invalid.");
+  }
+  EXPECT_FALSE(has_md_extension("/n/plan\0.md"s));
+  EXPECT_FALSE(has_md_extension("/n/\0/plan.md"s));
+  testing::TempDir dir;
+  EXPECT_EQ(normalize_notebook_root((dir / "nb").string() + "\0/x"s).error(), "That notebook folder path is invalid.");
+  EXPECT_FALSE(fs::exists(dir / "nb"));
+}
+
 TEST(MarkdownExtensionTest, IsExactlyLowerCaseMd) {
   EXPECT_TRUE(has_md_extension("/n/plan.md"));
   EXPECT_TRUE(has_md_extension("a.b.md"));
