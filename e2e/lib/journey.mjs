@@ -95,6 +95,8 @@ export class Journey {
     this.driver = null;
     this.session = null;
     this.extra = [];
+    // More environment for the app, set before start() (e.g. a preload).
+    this.extraEnv = {};
   }
 
   get display() {
@@ -114,6 +116,7 @@ export class Journey {
       DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(this.dir, "runtime", "bus")}`,
       ...(process.env.TZ ? { TZ: process.env.TZ } : {}),
       ...(this.user ? { USER: this.user.name, LOGNAME: this.user.name } : {}),
+      ...this.extraEnv,
     };
   }
 
