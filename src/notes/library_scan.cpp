@@ -191,7 +191,7 @@ Status append_note(const LibraryWalk& walk, std::string_view name, Millis update
     note.id = std::move(id).value();
     note.relativePath = std::move(relative).value();
   }
-  note.title = title_from_path(fs::path(std::string(name)));
+  note.title = title_from_note_name(name);
   note.filePath = valid_utf8_or_replaced(full);
   note.directory = walk.relative();
   note.updatedAtMs = updated;
@@ -272,10 +272,33 @@ Status collect_library_folders(const fs::path& notes_folder, const fs::path& fol
 }
 
 void sort_library_notes(std::vector<NoteSummary>& notes) {
-  std::stable_sort(notes.begin(), notes.end(), [](const NoteSummary& a, const NoteSummary& b) {
+  // Sorting positions and moving each record once is much cheaper than
+  // moving five strings at every step of the sort; the position breaks ties
+  // so the order stays stable.
+  std::vector<std::uint32_t> order(notes.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&notes](std::uint32_t ia, std::uint32_t ib) {
+    const NoteSummary& a = notes[ia];
+    const NoteSummary& b = notes[ib];
     if (a.updatedAtMs != b.updatedAtMs) return a.updatedAtMs > b.updatedAtMs;
-    return bytewise_less(a.relativePath, b.relativePath);
+    if (a.relativePath != b.relativePath) return bytewise_less(a.relativePath, b.relativePath);
+    return ia < ib;
   });
+  // Put each record in its place by following the permutation's cycles, so
+  // no second copy of the listing is ever made.
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    NoteSummary held = std::move(notes[start]);
+    std::uint32_t hole = start;
+    for (;;) {
+      const std::uint32_t from = order[hole];
+      order[hole] = hole;
+      if (from == start) break;
+      notes[hole] = std::move(notes[from]);
+      hole = from;
+    }
+    notes[hole] = std::move(held);
+  }
 }
 
 void sort_library_folders(std::vector<FolderSummary>& folders) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -112,6 +113,31 @@ std::string title_from_path(const fs::path& path) {
   for (const std::string& piece : split_white_space(spaced)) {
     if (!title.empty()) title += ' ';
     title += upper_first(piece);
+  }
+  return title.empty() ? "Untitled" : title;
+}
+
+std::string title_from_note_name(std::string_view file_name) {
+  // Plain names (ASCII letters, digits, "-", "_", " " and inner dots, ending
+  // in ".md") take a direct path; anything else takes the general rules.
+  const bool md = file_name.size() > 3 && file_name.ends_with(".md");
+  const std::string_view stem = md ? file_name.substr(0, file_name.size() - 3) : std::string_view();
+  const bool plain = md && stem.front() != '.' && std::all_of(stem.begin(), stem.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ' ' || c == '.';
+  });
+  if (!plain) return title_from_path(fs::path(std::string(file_name)));
+  std::string title;
+  title.reserve(stem.size());
+  bool at_word_start = true;
+  for (const char c : stem) {
+    if (c == '-' || c == ' ') {
+      at_word_start = true;
+      continue;
+    }
+    if (at_word_start && !title.empty()) title += ' ';
+    title += at_word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    at_word_start = false;
   }
   return title.empty() ? "Untitled" : title;
 }

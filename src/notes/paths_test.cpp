@@ -38,6 +38,16 @@ TEST(TitleFromPathTest, TurnsFileNamesIntoTitles) {
   for (const auto& c : cases) EXPECT_EQ(title_from_path(c.path), c.title) << c.path;
 }
 
+TEST(TitleFromPathTest, TheQuickTitleOfAFileNameMatchesTheGeneralRule) {
+  for (const char* name : {"my-note.md",  "2024-05-01.md", "untitled-2.md", "meeting_notes.md", "iOS-tips.md",
+                           "ab--cd.md",   "---.md",        "   .md",        "straße-ßig.md",    "release-1.2.md",
+                           ".hidden.md",  "..md",          "a..b.md",       "x.md.md",          " lead-trail- .md",
+                           "a\tb.md",     "ünï-code.md",   "bad\xFF.md",    "9-lives.md",       "a.b.c.md",
+                           "-x.md",       "Z.md",          "ǆemal.md",      "a\u00A0b.md",      "CAPS-lock.md"}) {
+    EXPECT_EQ(title_from_note_name(name), title_from_path(name)) << name;
+  }
+}
+
 TEST(NormalizePathStringTest, KeepsOnlyPlainUtf8Names) {
   struct Case {
     const char* path;
