@@ -1,16 +1,16 @@
 // Every command through the real kelpa-invoke with random and malformed
 // arguments: wrong types and structure, NUL and other control characters,
 // long texts, odd paths inside a scratch notebook. Each call must answer
-// within a second with JSON (exit 0) or a message (exit 1), never crash or
-// end by a signal, and nothing may change outside the scratch folder. The
-// sanitizer build runs the same test under AddressSanitizer and
-// UndefinedBehaviorSanitizer.
+// within a second of processor time (and five seconds of any time) with JSON (exit 0) or a message (exit 1), never
+// crash or end by a signal, and nothing may change outside the scratch folder. The sanitizer build runs the same test
+// under AddressSanitizer and UndefinedBehaviorSanitizer.
 //
 // The run is bounded: KELPA_FUZZ_CALLS calls (400 by default) or two minutes,
 // whichever ends first. The seed is fixed unless KELPA_FUZZ_SEED gives one;
 // a failure prints the seed, the call's number and its arguments.
 #include <gtest/gtest.h>
 #include <simdjson.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -32,8 +32,20 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kFixedSeed = 19;
-constexpr auto kAnswerWithin = std::chrono::milliseconds(1000);
+constexpr double kAnswerWithinMs = 1000;
+// The font list is fontconfig's reading of every installed font's
+// description, which takes longer than a second under the sanitizers on a
+// home without a font cache; it touches no note and still must answer.
+constexpr double kFontsWithinMs = 5000;
 constexpr auto kRunBudget = std::chrono::seconds(120);
+
+// Processor time of the finished child processes so far.
+double children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 std::uint64_t env_number(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -316,7 +328,7 @@ TEST(InvokeFuzz, EveryCallAnswersWithJsonOrAMessageAndStaysInTheScratchFolder) {
   const std::vector<std::string> wrapper = {"timeout",
                                             "-s",
                                             "KILL",
-                                            "10",
+                                            "5",
                                             "env",
                                             "-C",
                                             scratch.string(),
@@ -340,20 +352,15 @@ TEST(InvokeFuzz, EveryCallAnswersWithJsonOrAMessageAndStaysInTheScratchFolder) {
     argv.push_back(by_stdin ? "-" : json);
     const std::string shown = name + " " + (json.size() > 300 ? json.substr(0, 300) + "..." : json);
 
-    // A loaded machine may hold up one call; only a second slow answer in a
-    // row counts as the command being slow.
-    testing::RunResult run;
-    Clock::duration took{};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      const auto call_started = Clock::now();
-      run = testing::run_program(argv, by_stdin ? json : "");
-      took = Clock::now() - call_started;
-      if (took <= kAnswerWithin || run.exit_code == 137) break;
-    }
+    // A call that waits (on a pipe, say) is killed after a few seconds; a
+    // call that spins is caught by its processor time, which, unlike the
+    // wall clock, a loaded machine does not stretch.
+    const double limit = name == "list_system_fonts" ? kFontsWithinMs : kAnswerWithinMs;
+    const double cpu_before = children_cpu_ms();
+    const testing::RunResult run = testing::run_program(argv, by_stdin ? json : "");
+    const double cpu = children_cpu_ms() - cpu_before;
     ASSERT_NE(run.exit_code, 137) << "call " << done << " never answered: " << shown;
-    EXPECT_LE(took, kAnswerWithin) << "call " << done << " took "
-                                   << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                                   << " ms: " << shown;
+    EXPECT_LE(cpu, limit) << "call " << done << " used " << cpu << " ms of processor time: " << shown;
     ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1)
         << "call " << done << " ended with " << run.exit_code << ": " << shown << "\n"
         << run.err;
