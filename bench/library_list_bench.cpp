@@ -1,5 +1,6 @@
 // How long one listing of a large library takes, beside what `find` needs for
-// the same walk with the same metadata reads. 10,000 notes in 500 folders
+// the same walk with the same metadata reads: the scan alone, and the whole
+// kelpa-invoke process that answers the JSON. 10,000 notes in 500 folders
 // nested up to four deep. Prints each figure as a ratio to its baseline;
 // the target is at most 1.0.
 #include <spawn.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "commands/json_writer.hpp"
 #include "notes/notebook.hpp"
 
 extern char** environ;
@@ -78,9 +80,11 @@ Timing measure(const std::function<void()>& work, int who) {
   return Timing{kelpa::bench::median(walls), kelpa::bench::median(cpus)};
 }
 
-// The shell script gets the folder as "$1", so no path is ever quoted into it.
-void run_shell(const std::string& script, const fs::path& folder) {
+// The shell script gets the folder as "$1" (and any more as "$2"...), so no
+// path is ever quoted into it.
+void run_shell(const std::string& script, const fs::path& folder, const std::vector<std::string>& more = {}) {
   std::vector<std::string> args = {"sh", "-c", script, "sh", folder.string()};
+  args.insert(args.end(), more.begin(), more.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -120,9 +124,21 @@ int main() {
   }, RUSAGE_SELF);
   const Timing find_folders_time = measure([&] { run_shell("find \"$1\" -type d > /dev/null", notes); }, RUSAGE_CHILDREN);
 
+  // The whole path as a caller sees it: a process that starts, walks,
+  // builds the records and writes them as JSON, against find and sort in
+  // their own processes. Both run through sh alike.
+  const std::string invoke = (fs::read_symlink("/proc/self/exe").parent_path() / "kelpa-invoke").string();
+  const std::string invoke_args = "{\"folderPath\":" + kelpa::commands::json_quote(root.string()) + "}";
+  const Timing invoke_time = measure(
+      [&] { run_shell("\"$2\" list_library_notes \"$3\" > /dev/null", notes, {invoke, invoke_args}); },
+      RUSAGE_CHILDREN);
+  const Timing find_sort_time = measure(
+      [&] { run_shell("find \"$1\" -name '*.md' -printf '%T@ %p\\n' | sort > /dev/null", notes); }, RUSAGE_CHILDREN);
+
   std::printf("library of %zu notes in %zu folders, median of %d runs\n", listed_notes, listed_folders, kRuns);
   report("list_library_notes vs find -name '*.md' -printf | sort", notes_time, find_notes_time);
   report("list_library_folders vs find -type d", folders_time, find_folders_time);
+  report("kelpa-invoke list_library_notes (JSON out) vs find -printf | sort", invoke_time, find_sort_time);
 
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -71,6 +71,13 @@ std::vector<std::string> split_white_space(std::string_view text) {
 
 std::string upper_first(std::string_view piece) {
   if (piece.empty()) return {};
+  // Most titles start with an ASCII letter, whose capital is plain; this
+  // skips the full case mapping for every note of a long listing.
+  if (static_cast<unsigned char>(piece[0]) < 0x80) {
+    std::string out(piece);
+    if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+  }
   const DecodedChar first = decode_utf8_at(piece, 0);
   if (first.code_point < 0) return std::string(piece);
 

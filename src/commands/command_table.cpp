@@ -10,25 +10,37 @@
 
 namespace kelpa::commands {
 
+namespace {
+// Marks a row as one that reaches the disk or a helper program.
+CommandRow file_system(CommandRow row) {
+  row.file_system = true;
+  return row;
+}
+}  // namespace
+
 const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
-      row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note),
-      row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes),
-      row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders),
-      row<String, String>("search_library_notes", {"folderPath", "query"}, notes::search_library_notes),
-      row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note),
-      row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
-                                          notes::create_library_note),
-      row<String, String>("create_library_folder", {"folderPath", "directory"}, notes::create_library_folder),
-      row<String, String, String>("rename_library_note", {"folderPath", "noteId", "title"},
-                                  notes::rename_library_note),
-      row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder),
-      row<String>("delete_note", {"filePath"}, notes::delete_note),
-      row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"}, notes::save_note),
-      row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
-                                         notes::save_pasted_image),
-      row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder),
-      row<String>("open_note_in_default_app", {"filePath"}, desktop::open_note_in_default_app),
+      file_system(row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note)),
+      file_system(row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes)),
+      file_system(row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders)),
+      file_system(
+          row<String, String>("search_library_notes", {"folderPath", "query"}, notes::search_library_notes)),
+      file_system(row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note)),
+      file_system(row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
+                                                      notes::create_library_note)),
+      file_system(
+          row<String, String>("create_library_folder", {"folderPath", "directory"}, notes::create_library_folder)),
+      file_system(row<String, String, String>("rename_library_note", {"folderPath", "noteId", "title"},
+                                              notes::rename_library_note)),
+      file_system(
+          row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder)),
+      file_system(row<String>("delete_note", {"filePath"}, notes::delete_note)),
+      file_system(row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"},
+                                                      notes::save_note)),
+      file_system(row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
+                                                     notes::save_pasted_image)),
+      file_system(row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder)),
+      file_system(row<String>("open_note_in_default_app", {"filePath"}, desktop::open_note_in_default_app)),
       row<>("toggle_main_window", {}, [](ShellServices& shell) { return shell.toggle_main_window(); }),
       row<>("hide_main_window", {}, [](ShellServices& shell) { return shell.hide_main_window(); }),
       row<Boolean>("set_panel_auto_hide", {"enabled"},
@@ -39,8 +51,8 @@ const std::vector<CommandRow>& command_rows() {
       row<String>("sync_global_shortcut", {"shortcut"},
                   [](ShellServices& shell, std::string shortcut) { return shell.sync_global_shortcut(shortcut); }),
       row<>("list_system_fonts", {}, [](ShellServices& shell) { return shell.list_system_fonts(); }),
-      row<>("get_launch_at_login", {}, desktop::launch_at_login),
-      row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login),
+      file_system(row<>("get_launch_at_login", {}, desktop::launch_at_login)),
+      file_system(row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login)),
       row<String>("watch_note", {"filePath"},
                   [](ShellServices& shell, std::string file_path) { return shell.watch_note(file_path); }),
   };
@@ -54,12 +66,15 @@ const CommandRow* find_row(std::string_view name) {
   return it == rows.end() ? nullptr : &*it;
 }
 
-std::string unknown_command(std::string_view name) {
-  return "kelpa has no command named " + json_quote(name) + ".";
-}
+std::string unknown_command(std::string_view name) { return "kelpa has no command named " + json_quote(name) + "."; }
 }  // namespace
 
 bool CommandDispatcher::has_command(std::string_view name) { return find_row(name) != nullptr; }
+
+bool CommandDispatcher::runs_on_worker(std::string_view name) {
+  const CommandRow* command = find_row(name);
+  return command != nullptr && command->file_system;
+}
 
 Reply CommandDispatcher::dispatch(std::string_view name, CommandArgs args) {
   const CommandRow* command = find_row(name);

@@ -33,6 +33,10 @@ struct Reply {
 struct CommandRow {
   std::string_view name;
   std::function<Reply(CommandArgs&, ShellServices&)> run;
+  // Reads or writes the notebook (or waits on a helper program), so the
+  // desktop app runs it on its worker thread, never on the main loop. Such a
+  // row must not touch the ShellServices, which belong to the main loop.
+  bool file_system = false;
 };
 
 // All commands, in one place.
@@ -50,6 +54,9 @@ class CommandDispatcher {
                                  std::vector<std::uint8_t> bytes);
 
   static bool has_command(std::string_view name);
+  // True for the file-system rows; dispatching one of them is safe from any
+  // one thread at a time, since it touches nothing but its own arguments.
+  static bool runs_on_worker(std::string_view name);
 
  private:
   ShellServices& shell_;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,6 +154,55 @@ TEST(CommandDispatcher, PassesStringsUnchangedAndOperationErrorsThrough) {
   reply = dispatcher.dispatch_json("list_system_fonts", "{}");
   EXPECT_TRUE(reply.ok);
   EXPECT_EQ(reply.body, R"(["Arial","Zapf \"Chancery\""])");
+}
+
+// A shell that must never be reached: the worker thread runs the
+// file-system rows, and the shell belongs to the main loop.
+class UntouchableShell final : public ShellServices {
+ public:
+  Status toggle_main_window() override { return touched("toggle_main_window"); }
+  Status hide_main_window() override { return touched("hide_main_window"); }
+  void set_panel_auto_hide(bool) override { (void)touched("set_panel_auto_hide"); }
+  Result<std::string> sync_global_shortcut(const std::string&) override { return touched("sync_global_shortcut"); }
+  Result<std::vector<std::string>> list_system_fonts() override { return touched("list_system_fonts"); }
+
+ private:
+  static Error touched(const char* what) {
+    ADD_FAILURE() << "a file-system row reached the shell: " << what;
+    return fail("touched");
+  }
+};
+
+TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
+  const std::vector<std::string> main_loop = {"toggle_main_window", "hide_main_window", "set_panel_auto_hide",
+                                              "sync_global_shortcut", "list_system_fonts"};
+  for (const CommandRow& row : command_rows()) {
+    const bool window_command = std::find(main_loop.begin(), main_loop.end(), row.name) != main_loop.end();
+    EXPECT_EQ(CommandDispatcher::runs_on_worker(row.name), !window_command) << row.name;
+  }
+  EXPECT_FALSE(CommandDispatcher::runs_on_worker("no_such_command"));
+
+  // Every file-system row, run on bad and on plausible arguments, leaves
+  // the shell alone.
+  TempDir dir;
+  UntouchableShell shell;
+  CommandDispatcher dispatcher(shell);
+  const std::string folder = json_quote((dir / "nb").string());
+  const std::string note = json_quote((dir / "nb/notes/a.md").string());
+  for (const CommandRow& row : command_rows()) {
+    if (!row.file_system) continue;
+    // The opener rows would start the desktop's helpers; their rejections
+    // are enough here.
+    const bool opener = row.name == "reveal_note_in_finder" || row.name == "open_note_in_default_app";
+    for (const std::string& args :
+         {std::string("{}"),
+          opener ? std::string("{}")
+                 : "{\"folderPath\":" + folder + ",\"dateKey\":\"2024-05-01\",\"noteId\":\"a\",\"title\":\"A\","
+                   "\"directory\":\"d\",\"filePath\":" + note + ",\"content\":\"x\",\"noteFilePath\":" + note +
+                   ",\"bytes\":[1]}"}) {
+      (void)dispatcher.dispatch_json(row.name, args);
+    }
+  }
 }
 
 TEST(CommandDispatcher, AcceptsPreDecodedBytes) {

@@ -3,6 +3,8 @@
 // with the JSON answer on standard output; exit 1 with the rejection text on
 // standard error; exit 2 on a usage error.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -42,6 +44,10 @@ std::string read_stdin() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One short-lived process per call: a large answer (a listing of
+  // thousands of notes) reuses the heap as it grows instead of taking fresh
+  // mappings the kernel must zero page by page.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
   if (argc < 2) return usage_error();
   const std::string name = argv[1];
   if (name == "-h" || name == "--help") {

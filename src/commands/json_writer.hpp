@@ -20,6 +20,8 @@ class JsonWriter {
   JsonWriter& boolean(bool value);
   JsonWriter& null();
 
+  // Room for `bytes` more, so a long answer grows its buffer once.
+  void reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 
@@ -32,5 +34,7 @@ class JsonWriter {
 // The text as a JSON string literal, quotes included. Invalid UTF-8 is
 // replaced by U+FFFD so the output is always valid JSON.
 std::string json_quote(std::string_view text);
+// The same, appended to `out`.
+void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace kelpa::commands

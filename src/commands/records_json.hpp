@@ -24,6 +24,9 @@ void write_json(JsonWriter& out, bool value);
 
 template <class T>
 void write_json(JsonWriter& out, const std::vector<T>& items) {
+  // A listing record is a few hundred bytes: one reservation instead of
+  // many doublings of a long answer.
+  out.reserve(items.size() * 256);
   out.begin_array();
   for (const auto& item : items) write_json(out, item);
   out.end_array();

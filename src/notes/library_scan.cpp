@@ -169,6 +169,12 @@ EntryKind kind_of(int folder_fd, const dirent& entry, bool folder_info) {
   return kind;
 }
 
+// A pipe, socket or device named like a note is no note: opening it could
+// wait for ever or never end, so the listing leaves it out.
+bool is_special_file(unsigned char type) {
+  return type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+}
+
 std::string_view stem_of_note_name(std::string_view name) { return name.substr(0, name.size() - 3); }
 
 Status append_note(const LibraryWalk& walk, std::string_view name, Millis updated, std::vector<NoteSummary>& notes) {
@@ -188,7 +194,7 @@ Status append_note(const LibraryWalk& walk, std::string_view name, Millis update
     note.id = std::move(id).value();
     note.relativePath = std::move(relative).value();
   }
-  note.title = title_from_path(fs::path(std::string(name)));
+  note.title = title_from_note_name(name);
   note.filePath = valid_utf8_or_replaced(full);
   note.directory = walk.relative();
   note.updatedAtMs = updated;
@@ -220,14 +226,18 @@ struct NoteVisitor {
     const bool note_name = is_note_file_name(name) && stem_of_note_name(name) != "." && stem_of_note_name(name) != "..";
     const EntryKind kind = kind_of(folder_fd, entry, false);
     if (kind.is_folder) return walk.descend(folder_fd, entry.d_name, *this);
-    if (!note_name) return ok_status();
+    if (!note_name || is_special_file(entry.d_type)) return ok_status();
     Millis updated = 0;
+    if (kind.has_info && !S_ISREG(kind.info.st_mode)) return ok_status();
     if (read_times && kind.has_info) {
       updated = modified_ms(kind.info);
     } else if (read_times) {
       struct stat info;
       // A note that vanished since the folder was read is still listed.
-      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) updated = modified_ms(info);
+      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) {
+        if (!S_ISREG(info.st_mode)) return ok_status();
+        updated = modified_ms(info);
+      }
     }
     Status appended = append_note(walk, name, updated, notes);
     if (appended && sink) {
@@ -278,10 +288,33 @@ Status collect_library_folders(const fs::path& notes_folder, const fs::path& fol
 }
 
 void sort_library_notes(std::vector<NoteSummary>& notes) {
-  std::stable_sort(notes.begin(), notes.end(), [](const NoteSummary& a, const NoteSummary& b) {
+  // Sorting positions and moving each record once is much cheaper than
+  // moving five strings at every step of the sort; the position breaks ties
+  // so the order stays stable.
+  std::vector<std::uint32_t> order(notes.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&notes](std::uint32_t ia, std::uint32_t ib) {
+    const NoteSummary& a = notes[ia];
+    const NoteSummary& b = notes[ib];
     if (a.updatedAtMs != b.updatedAtMs) return a.updatedAtMs > b.updatedAtMs;
-    return bytewise_less(a.relativePath, b.relativePath);
+    if (a.relativePath != b.relativePath) return bytewise_less(a.relativePath, b.relativePath);
+    return ia < ib;
   });
+  // Put each record in its place by following the permutation's cycles, so
+  // no second copy of the listing is ever made.
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    NoteSummary held = std::move(notes[start]);
+    std::uint32_t hole = start;
+    for (;;) {
+      const std::uint32_t from = order[hole];
+      order[hole] = hole;
+      if (from == start) break;
+      notes[hole] = std::move(notes[from]);
+      hole = from;
+    }
+    notes[hole] = std::move(held);
+  }
 }
 
 void sort_library_folders(std::vector<FolderSummary>& folders) {

@@ -32,6 +32,33 @@ TEST(LibraryOrder, NotesNewestFirstThenByRelativePathBytes) {
   EXPECT_EQ(order, (std::vector<std::string>{"b.md", "B.md", "a-b.md", "a.md", "a/b.md", "c.md"}));
 }
 
+TEST(LibraryOrder, ManyNotesWithTiesSortLikeAStableSortAndKeepEveryField) {
+  // Equal times and equal paths (two links to one note can't share a path,
+  // but the order must not depend on that) in a shuffled listing.
+  std::vector<NoteSummary> notes;
+  std::uint32_t state = 7;
+  for (int i = 0; i < 500; ++i) {
+    state = state * 1103515245u + 12345u;
+    NoteSummary note;
+    note.relativePath = "n" + std::to_string((state >> 8) % 40) + ".md";
+    note.updatedAtMs = (state >> 4) % 5;
+    note.id = std::to_string(i);
+    note.title = "title " + std::to_string(i);
+    notes.push_back(note);
+  }
+  std::vector<NoteSummary> expected = notes;
+  std::stable_sort(expected.begin(), expected.end(), [](const NoteSummary& a, const NoteSummary& b) {
+    if (a.updatedAtMs != b.updatedAtMs) return a.updatedAtMs > b.updatedAtMs;
+    return a.relativePath < b.relativePath;
+  });
+  sort_library_notes(notes);
+  ASSERT_EQ(notes.size(), expected.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(notes[i].id, expected[i].id) << i;
+    EXPECT_EQ(notes[i].title, expected[i].title) << i;
+  }
+}
+
 TEST(LibraryOrder, FoldersByRelativePathBytesWithPrefixesFirstAndStable) {
   std::vector<FolderSummary> folders;
   int n = 0;

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 
 #include "base/file_status.hpp"
 #include "base/os_error.hpp"
+#include "notes/note_file.hpp"
 #include "notes/path_parts.hpp"
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
@@ -77,6 +79,7 @@ Result<fs::path> normalize_notebook_root(const std::string& folder_path) {
   if (has_nul(folder_path)) return os_error("Couldn't resolve the notebook folder: ", EINVAL);
   const std::string trimmed = trim_white_space(folder_path);
   if (trimmed.empty()) return fail("Choose a notebook folder before opening notes.");
+  if (trimmed.find('\0') != std::string::npos) return fail("That notebook folder path is invalid.");
   if (const int error = make_directories(trimmed); error != 0) {
     return os_error("Couldn't create the notebook folder: ", error);
   }
@@ -99,29 +102,9 @@ Millis updated_at_ms(const fs::path& path) {
 }
 
 Result<std::string> load_text(const fs::path& path) {
-  constexpr const char* kPrefix = "Couldn't read the note: ";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return os_error(kPrefix, errno);
-
-  std::string text;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    text.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return os_error(kPrefix, error);
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!is_valid_utf8(text)) return fail(std::string(kPrefix) + std::string(kInvalidUtf8));
+  auto text = read_note_file(path);
+  if (!text) return text;
+  if (!is_valid_utf8(text.value())) return fail("Couldn't read the note: " + std::string(kInvalidUtf8));
   return text;
 }
 
@@ -136,6 +119,31 @@ std::string title_from_path(const fs::path& path) {
   for (const std::string& piece : split_white_space(spaced)) {
     if (!title.empty()) title += ' ';
     title += upper_first(piece);
+  }
+  return title.empty() ? "Untitled" : title;
+}
+
+std::string title_from_note_name(std::string_view file_name) {
+  // Plain names (ASCII letters, digits, "-", "_", " " and inner dots, ending
+  // in ".md") take a direct path; anything else takes the general rules.
+  const bool md = file_name.size() > 3 && file_name.ends_with(".md");
+  const std::string_view stem = md ? file_name.substr(0, file_name.size() - 3) : std::string_view();
+  const bool plain = md && stem.front() != '.' && std::all_of(stem.begin(), stem.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ' ' || c == '.';
+  });
+  if (!plain) return title_from_path(fs::path(std::string(file_name)));
+  std::string title;
+  title.reserve(stem.size());
+  bool at_word_start = true;
+  for (const char c : stem) {
+    if (c == '-' || c == ' ') {
+      at_word_start = true;
+      continue;
+    }
+    if (at_word_start && !title.empty()) title += ' ';
+    title += at_word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    at_word_start = false;
   }
   return title.empty() ? "Untitled" : title;
 }
@@ -224,6 +232,8 @@ fs::path notes_folder_of(const fs::path& root) { return root / std::string(kNote
 bool is_note_file_name(std::string_view name) { return name.size() > 3 && name.ends_with(".md"); }
 
 bool has_md_extension(const fs::path& path) {
+  // A NUL would cut the path short at the system call, naming another file.
+  if (path.native().find('\0') != std::string::npos) return false;
   const auto name = file_name_of(path);
   return name && is_note_file_name(*name);
 }

@@ -31,6 +31,8 @@ Result<std::string> load_text(const fs::path& path);
 
 // The display title of a note file ("my-note.md" -> "My Note").
 std::string title_from_path(const fs::path& path);
+// The same for a bare file name, quicker for the plain names most notes have.
+std::string title_from_note_name(std::string_view file_name);
 
 // Plain name components joined with "/" ("/a/./b/c.md" -> "a/b/c.md").
 std::string normalize_path_string(const fs::path& path);

@@ -38,6 +38,16 @@ TEST(TitleFromPathTest, TurnsFileNamesIntoTitles) {
   for (const auto& c : cases) EXPECT_EQ(title_from_path(c.path), c.title) << c.path;
 }
 
+TEST(TitleFromPathTest, TheQuickTitleOfAFileNameMatchesTheGeneralRule) {
+  for (const char* name : {"my-note.md",  "2024-05-01.md", "untitled-2.md", "meeting_notes.md", "iOS-tips.md",
+                           "ab--cd.md",   "---.md",        "   .md",        "straße-ßig.md",    "release-1.2.md",
+                           ".hidden.md",  "..md",          "a..b.md",       "x.md.md",          " lead-trail- .md",
+                           "a\tb.md",     "ünï-code.md",   "bad\xFF.md",    "9-lives.md",       "a.b.c.md",
+                           "-x.md",       "Z.md",          "ǆemal.md",      "a\u00A0b.md",      "CAPS-lock.md"}) {
+    EXPECT_EQ(title_from_note_name(name), title_from_path(name)) << name;
+  }
+}
+
 TEST(NormalizePathStringTest, KeepsOnlyPlainUtf8Names) {
   struct Case {
     const char* path;
@@ -189,6 +199,21 @@ TEST(LibraryTextsFromThePageTest, AnIdMapsBackToItsFile) {
     ASSERT_TRUE(id.ok());
     EXPECT_EQ(normalize_library_note_relative_path(id.value()).value(), relative);
   }
+}
+
+TEST(LibraryTextsFromThePageTest, ANulAnywhereIsRefusedBeforeTheDisk) {
+  // The system calls would stop reading at the NUL and name another place;
+  // a folder "\0" once made note creation loop for ever.
+  using namespace std::string_literals;
+  for (const std::string& text : {"\0"s, "a\0"s, "a/\0/b"s, "\0../x"s, " \0 "s}) {
+    EXPECT_EQ(normalize_library_directory_relative_path(text).error(), "That folder path is invalid.");
+    EXPECT_EQ(normalize_library_note_relative_path(text).error(), "That note path is invalid.");
+  }
+  EXPECT_FALSE(has_md_extension("/n/plan\0.md"s));
+  EXPECT_FALSE(has_md_extension("/n/\0/plan.md"s));
+  testing::TempDir dir;
+  EXPECT_EQ(normalize_notebook_root((dir / "nb").string() + "\0/x"s).error(), "That notebook folder path is invalid.");
+  EXPECT_FALSE(fs::exists(dir / "nb"));
 }
 
 TEST(MarkdownExtensionTest, IsExactlyLowerCaseMd) {

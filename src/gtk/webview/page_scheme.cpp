@@ -37,6 +37,18 @@ bool from_page_origin(WebKitURISchemeRequest* request, WebKitWebView* view) {
   return origin == nullptr || std::string_view(origin) == webview::kPageOrigin;
 }
 
+void finish_upload(WebKitURISchemeRequest* request, const commands::Reply& reply) {
+  if (reply.ok) {
+    finish_with_text(request, 200, kJsonType, reply.body);
+    return;
+  }
+  using Stage = commands::Reply::Stage;
+  const int status = reply.stage == Stage::unknown_command     ? 404
+                     : reply.stage == Stage::invalid_arguments ? 400
+                                                               : 422;
+  finish_with_text(request, status, kTextType, reply.body);
+}
+
 }  // namespace
 
 void PageScheme::register_on(WebKitWebContext* context) {
@@ -104,17 +116,13 @@ void PageScheme::serve_upload(WebKitURISchemeRequest* request, const std::string
     finish_with_text(request, 400, kTextType, body.error());
     return;
   }
-  const commands::Reply reply = dispatcher_.dispatch_json_with_bytes(upload->command, std::move(upload->args_json),
-                                                                     upload->bytes_key, std::move(body).value());
-  if (reply.ok) {
-    finish_with_text(request, 200, kJsonType, reply.body);
-    return;
-  }
-  using Stage = commands::Reply::Stage;
-  const int status = reply.stage == Stage::unknown_command     ? 404
-                       : reply.stage == Stage::invalid_arguments ? 400
-                                                                 : 422;
-  finish_with_text(request, status, kTextType, reply.body);
+  // The answer may come later, from the worker: hold the request until then.
+  g_object_ref(request);
+  commands_.run_with_bytes(std::move(upload->command), std::move(upload->args_json), std::move(upload->bytes_key),
+                           std::move(body).value(), [request](commands::Reply reply) {
+                             finish_upload(request, reply);
+                             g_object_unref(request);
+                           });
 }
 
 }  // namespace kelpa::gtk

@@ -5,14 +5,14 @@
 
 #include <webkit2/webkit2.h>
 
-#include "commands/command_table.hpp"
+#include "gtk/webview/command_runner.hpp"
 
 namespace kelpa::gtk {
 
 class PageScheme {
  public:
   // `view` is the only web view whose requests are answered.
-  PageScheme(commands::CommandDispatcher& dispatcher, WebKitWebView* view) : dispatcher_(dispatcher), view_(view) {}
+  PageScheme(CommandRunner& commands, WebKitWebView* view) : commands_(commands), view_(view) {}
 
   void register_on(WebKitWebContext* context);
 
@@ -22,7 +22,7 @@ class PageScheme {
   void serve_page_file(WebKitURISchemeRequest* request, const std::string& path);
   void serve_upload(WebKitURISchemeRequest* request, const std::string& path, const std::string& query);
 
-  commands::CommandDispatcher& dispatcher_;
+  CommandRunner& commands_;
   WebKitWebView* view_;
 };
 

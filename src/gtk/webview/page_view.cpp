@@ -1,6 +1,7 @@
 #include "gtk/webview/page_view.hpp"
 
 #include "gtk/webview/asset_scheme.hpp"
+#include "gtk/webview/command_runner.hpp"
 #include "gtk/default_opener.hpp"
 #include "gtk/webview/navigation_policy.hpp"
 #include "gtk/webview/page_scheme.hpp"
@@ -39,14 +40,15 @@ PageView::PageView(commands::CommandDispatcher& dispatcher, PageViewOptions opti
   // There is only ever one page, so nothing to keep for going back.
   webkit_settings_set_enable_page_cache(settings, FALSE);
 
-  page_scheme_ = std::make_unique<PageScheme>(dispatcher_, view_);
+  runner_ = std::make_unique<CommandRunner>(dispatcher_);
+  page_scheme_ = std::make_unique<PageScheme>(*runner_, view_);
   page_scheme_->register_on(context_);
   register_asset_scheme(context_);
 
   auto open_external = options_.open_external;
   navigation_ = std::make_unique<NavigationPolicy>(view_, open_external);
   bridge_ = std::make_unique<ScriptBridge>(
-      content_, view_, dispatcher_,
+      content_, view_, *runner_,
       BridgeHooks{[this](const std::string& event) { page_listens(event); },
                   [this](const std::string& event) { events_.unlisten(event); }, open_external,
                   options_.on_page_message});
@@ -59,6 +61,8 @@ PageView::PageView(commands::CommandDispatcher& dispatcher, PageViewOptions opti
 }
 
 PageView::~PageView() {
+  // Answers still due reach the page while it is there to take them.
+  runner_->drain();
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(context_, this);
   bridge_.reset();

@@ -16,6 +16,7 @@
 
 namespace kelpa::gtk {
 
+class CommandRunner;
 class NavigationPolicy;
 class PageScheme;
 class ScriptBridge;
@@ -60,6 +61,9 @@ class PageView {
 
   commands::CommandDispatcher& dispatcher_;
   PageViewOptions options_;
+  // File-system commands run on its worker; it is drained first when the
+  // view goes, so a save the page started still reaches the disk.
+  std::unique_ptr<CommandRunner> runner_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;

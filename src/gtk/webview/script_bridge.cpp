@@ -54,9 +54,9 @@ FolderDialogRequest parse_dialog_options(const std::string& json) {
 
 }  // namespace
 
-ScriptBridge::ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, commands::CommandDispatcher& dispatcher,
+ScriptBridge::ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, CommandRunner& commands,
                            BridgeHooks hooks)
-    : content_(content), view_(view), dispatcher_(dispatcher), hooks_(std::move(hooks)) {
+    : content_(content), view_(view), commands_(commands), hooks_(std::move(hooks)) {
   g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandlerName, nullptr);
@@ -96,12 +96,18 @@ void ScriptBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
       reject(reply, "kelpa could not read the request from the page.");
       return;
     }
-    const commands::Reply result = dispatcher_.dispatch_json(*command, *args);
-    if (result.ok) {
-      answer(reply, context, result.body);
-    } else {
-      reject(reply, result.body);
-    }
+    // The answer may come later, from the worker: hold the reply until then.
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    commands_.run(*command, *args, [reply, context](commands::Reply result) {
+      if (result.ok) {
+        answer(reply, context, result.body);
+      } else {
+        reject(reply, result.body);
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
     return;
   }
   if (kind == "listen" || kind == "unlisten") {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/command_table.hpp"
+#include "gtk/webview/command_runner.hpp"
 #include "gtk/folder_dialog.hpp"
 
 namespace kelpa::gtk {
@@ -24,7 +24,7 @@ struct BridgeHooks {
 
 class ScriptBridge {
  public:
-  ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, commands::CommandDispatcher& dispatcher,
+  ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, CommandRunner& commands,
                BridgeHooks hooks);
   ~ScriptBridge();
   ScriptBridge(const ScriptBridge&) = delete;
@@ -38,7 +38,7 @@ class ScriptBridge {
 
   WebKitUserContentManager* content_;
   WebKitWebView* view_;
-  commands::CommandDispatcher& dispatcher_;
+  CommandRunner& commands_;
   BridgeHooks hooks_;
   bool dialog_open_ = false;
 };

@@ -1,0 +1,74 @@
+// The library listing as the page receives it, in the real web view: from
+// the page's call of list_library_notes on 10,000 notes in 500 folders to
+// the parsed records in its hands (the native walk on the worker thread, the
+// records as JSON, the bridge and the page's parse), beside
+// `find -printf | sort` over the same tree in the same run (target: at most
+// 1.0x). Run: node bench/library_answer_bench.mjs   (needs build/ with page-host)
+import { spawnSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { makeHome, openPage } from "../e2e/lib/page_host.mjs";
+import { startXvfb } from "../e2e/lib/xvfb.mjs";
+
+const ROUNDS = Number(process.env.ROUNDS ?? 7);
+const FOLDERS = 500;
+const NOTES_PER_FOLDER = 20;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The same shape as library_list_bench: folder i below folder i/5 - 1 while
+// that one is less than four deep.
+function makeLibrary(notes) {
+  const folders = [];
+  const depth = [];
+  for (let i = 0; i < FOLDERS; i++) {
+    const parent = Math.floor(i / 5) - 1;
+    const nested = parent >= 0 && depth[parent] < 4;
+    folders.push(join(nested ? folders[parent] : notes, `folder-${i}`));
+    depth.push(nested ? depth[parent] + 1 : 1);
+    mkdirSync(folders[i], { recursive: true });
+    for (let n = 0; n < NOTES_PER_FOLDER; n++) writeFileSync(join(folders[i], `note-${n}.md`), `# Note ${n}\n`);
+  }
+}
+
+function findSortMs(notes) {
+  const start = performance.now();
+  const done = spawnSync("sh", ["-c", "find \"$1\" -name '*.md' -printf '%T@ %p\\n' | sort > /dev/null", "sh", notes]);
+  if (done.status !== 0) throw new Error(`find | sort failed: ${done.stderr}`);
+  return performance.now() - start;
+}
+
+const desktop = await startXvfb();
+const home = makeHome("kelpa-bench-");
+try {
+  const notebook = join(home.home, "notebook");
+  makeLibrary(join(notebook, "notes"));
+  const page = await openPage({ desktop, home });
+  try {
+    const expected = FOLDERS * NOTES_PER_FOLDER;
+    const pageTimes = await page.session.evaluate(
+      `const times = [];
+       for (let round = 0; round <= args[0]; round++) {
+         const start = performance.now();
+         const notes = await window.__kelpa.invoke('list_library_notes', { folderPath: args[1] });
+         if (notes.length !== args[2]) throw new Error('listed ' + notes.length + ' notes');
+         if (round > 0) times.push(performance.now() - start);  // the first warms the caches
+       }
+       return times;`,
+      [ROUNDS, notebook, expected],
+    );
+    findSortMs(join(notebook, "notes"));
+    const findTimes = Array.from({ length: ROUNDS }, () => findSortMs(join(notebook, "notes")));
+    const value = median(pageTimes);
+    const base = median(findTimes);
+    console.log(
+      `list_library_notes as the page receives it (${expected} notes): ${value.toFixed(1)} ms vs ` +
+        `find -printf | sort ${base.toFixed(1)} ms = ${(value / base).toFixed(2)}x ` +
+        `(target <= 1.0x, ${value / base <= 1 ? "within" : "ABOVE"})`,
+    );
+  } finally {
+    await page.close();
+  }
+} finally {
+  home.remove();
+  await desktop.stop();
+}
