@@ -175,7 +175,7 @@ class UntouchableShell final : public ShellServices {
 
 TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
   const std::vector<std::string> main_loop = {"toggle_main_window", "hide_main_window", "set_panel_auto_hide",
-                                              "sync_global_shortcut", "list_system_fonts"};
+                                              "sync_global_shortcut", "list_system_fonts", "watch_note"};
   for (const CommandRow& row : command_rows()) {
     const bool window_command = std::find(main_loop.begin(), main_loop.end(), row.name) != main_loop.end();
     EXPECT_EQ(CommandDispatcher::runs_on_worker(row.name), !window_command) << row.name;

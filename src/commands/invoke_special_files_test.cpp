@@ -130,11 +130,11 @@ TEST_F(InvokeSpecialFiles, ANulInAPathTextIsRefusedBeforeTheDisk) {
       {"save_note",
        "{\"filePath\":" + json_quote((notes_ / "plan.md").string() + std::string(1, '\0') + ".md") +
            ",\"content\":\"lost\"}",
-       "kelpa only saves markdown files."},
+       "kelpa couldn't name that file."},
       {"delete_note", "{\"filePath\":" + json_quote((notes_ / "plan.md").string() + std::string(1, '\0') + ".md") + "}",
-       "kelpa only deletes markdown files."},
+       "kelpa couldn't read that note path."},
       {"list_library_notes", "{\"folderPath\":" + json_quote(root_.string() + std::string(1, '\0') + "/x") + "}",
-       "That notebook folder path is invalid."},
+       "Couldn't resolve the notebook folder: Invalid argument (os error 22)"},
   };
   for (const auto& c : cases) {
     const RunResult run = invoke_bounded(c.command, c.json);

@@ -27,9 +27,9 @@ Status delete_library_folder(const std::string& folder_path, const std::string& 
 
 Status delete_note(const std::string& file_path) {
   const fs::path note(file_path);
+  if (has_nul(file_path)) return fail("kelpa couldn't read that note path.");
   if (!has_md_extension(note)) return fail("kelpa only deletes markdown files.");
   // A path the system would cut at a NUL names another file.
-  if (has_nul(file_path)) return fail("kelpa couldn't read that note path.");
   if (exists_following_links(note) && ::unlink(note.c_str()) != 0) {
     return os_error("Couldn't delete that note: ", errno);
   }

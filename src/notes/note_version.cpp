@@ -27,8 +27,8 @@ bool version_allows_save(std::string_view base, std::string_view current) {
 }
 
 Result<std::string> note_version_of(const std::string& file_path) {
-  if (!has_md_extension(file_path)) return fail("kelpa only watches markdown files.");
   if (has_nul(file_path)) return fail("kelpa couldn't name that file.");
+  if (!has_md_extension(file_path)) return fail("kelpa only watches markdown files.");
   return current_note_version(file_path);
 }
 

@@ -53,9 +53,9 @@ int write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 Result<PastedImage> save_pasted_image(const std::string& note_file_path, const std::vector<std::uint8_t>& bytes,
                                       const std::optional<std::string>& mime_type) {
   if (bytes.empty()) return fail("Paste an image before trying to attach it.");
+  if (has_nul(note_file_path)) return fail("kelpa couldn't find that note folder.");
   if (!has_md_extension(note_file_path)) return fail("kelpa only attaches images to markdown files.");
   // A path the system would cut at a NUL names another note's folder.
-  if (has_nul(note_file_path)) return fail("kelpa couldn't find that note folder.");
 
   auto assets = note_assets_directory(note_file_path);
   if (!assets) return std::move(assets).take_error();

@@ -79,7 +79,6 @@ Result<fs::path> normalize_notebook_root(const std::string& folder_path) {
   if (has_nul(folder_path)) return os_error("Couldn't resolve the notebook folder: ", EINVAL);
   const std::string trimmed = trim_white_space(folder_path);
   if (trimmed.empty()) return fail("Choose a notebook folder before opening notes.");
-  if (trimmed.find('\0') != std::string::npos) return fail("That notebook folder path is invalid.");
   if (const int error = make_directories(trimmed); error != 0) {
     return os_error("Couldn't create the notebook folder: ", error);
   }

@@ -212,7 +212,8 @@ TEST(LibraryTextsFromThePageTest, ANulAnywhereIsRefusedBeforeTheDisk) {
   EXPECT_FALSE(has_md_extension("/n/plan\0.md"s));
   EXPECT_FALSE(has_md_extension("/n/\0/plan.md"s));
   testing::TempDir dir;
-  EXPECT_EQ(normalize_notebook_root((dir / "nb").string() + "\0/x"s).error(), "That notebook folder path is invalid.");
+  EXPECT_EQ(normalize_notebook_root((dir / "nb").string() + "\0/x"s).error(),
+            "Couldn't resolve the notebook folder: Invalid argument (os error 22)");
   EXPECT_FALSE(fs::exists(dir / "nb"));
 }
 

@@ -58,9 +58,9 @@ Result<fs::path> write_conflict_copy(const fs::path& note, const std::string& co
 
 Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content,
                                  const std::optional<std::string>& base_version) {
+  if (has_nul(file_path)) return fail("kelpa couldn't name that file.");
   if (!has_md_extension(file_path)) return fail("kelpa only saves markdown files.");
   // The system stops reading a path at a NUL, so it would name another file.
-  if (has_nul(file_path)) return fail("kelpa couldn't name that file.");
 
   // A blank editor on a note that was never written is not worth a file:
   // saving it would litter the folder with empty notes.
