@@ -1,7 +1,7 @@
 // The page's root: owns every piece of application state and every flow. The
 // editor, the library and the settings receive values and callbacks.
 import { type CSSProperties, useCallback, useEffect, useRef, useState } from "react";
-import { MarkdownEditor } from "../editor/MarkdownEditor";
+import { type EditorText, MarkdownEditor } from "../editor/MarkdownEditor";
 import { SettingsPanel, type SettingsChange } from "../settings/SettingsPanel";
 import { AppHeader } from "./AppHeader";
 import { EmptyState } from "./EmptyState";
@@ -54,6 +54,7 @@ export function App() {
           activeNote: () => live.current.activeNote,
           editorContent: () => live.current.editorContent,
           isLoading: () => live.current.isLoading,
+          editorSnapshot: () => live.current.editorSnapshot(),
         },
         {
           onSaved: (filePath, text, result) => {
@@ -189,7 +190,7 @@ export function App() {
   }, [selectedLibraryNoteId]);
 
   const onEditorChange = useCallback(
-    (markdown: string) => {
+    (markdown: EditorText) => {
       note.recordEditorContent(markdown);
       autosave.evaluate();
     },
