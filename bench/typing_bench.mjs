@@ -13,8 +13,8 @@
 // a plain contenteditable's innerHTML with the caret placed likewise. Target:
 // at most 1.5x at 1 MB.
 //
-// Runs in headless Chromium (the harness page, over an in-memory notebook)
-// and in the real web view (WebKitGTK, page-host under Xvfb and
+// Runs in headless Chromium (the harness page, over an in-memory notebook;
+// it also makes the sample notes) and in the real web view (WebKitGTK, page-host under Xvfb and
 // WebKitWebDriver, over a notebook on disk). Set ENGINES=chromium or
 // ENGINES=webkit to run one. Run: node bench/typing_bench.mjs
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -168,6 +168,7 @@ async function runChromium(samples) {
     await page.evaluate((ready) => (window.__editorReady = ready), EDITOR_READY);
     for (const size of SIZES) {
       samples.set(size, await page.evaluate((bytes) => window.harness.sampleNote(bytes), size));
+      if (!ENGINES.includes("chromium")) continue;
       const kb = `${size / 1000} KB note`;
       const typing = await chromiumTyping(page, size);
       report("chromium", `typing ${kb}, keydown -> frame painted`, typing.app,

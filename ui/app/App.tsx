@@ -2,11 +2,11 @@
 // editor, the library and the settings receive values and callbacks.
 import { type CSSProperties, useCallback, useEffect, useRef, useState } from "react";
 import { type EditorText, MarkdownEditor } from "../editor/MarkdownEditor";
-import { SettingsPanel, type SettingsChange } from "../settings/SettingsPanel";
+import type { SettingsChange } from "../settings/SettingsPanel";
 import { AppHeader } from "./AppHeader";
 import { EmptyState } from "./EmptyState";
 import { LibraryDialogs } from "./LibraryDialogs";
-import { LibraryScreen } from "./LibraryScreen";
+import { lazyScreen, usePreloadWhenIdle } from "./lazyScreen";
 import { RenameTitleField } from "./RenameTitleField";
 import { Autosave } from "./autosave";
 import { editorFontStack, effectiveTheme } from "./appearance";
@@ -14,7 +14,6 @@ import { onBeforeQuit, openDailyNote, openLibraryNote } from "../bridge/commands
 import { formatDayHeading, shiftDateKey, todayKey } from "../shared/dates";
 import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
 import { messageOf } from "../bridge/messages";
-import { Onboarding } from "./panel/Onboarding";
 import { useEscapeKey } from "./panel/escapeKey";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
 import { usePanelOpened } from "./panel/usePanelOpened";
@@ -27,7 +26,12 @@ import { useLibraryFlows } from "./useLibraryFlows";
 import { useNavigation } from "./useNavigation";
 import { useNoteState } from "./useNoteState";
 
+const LibraryScreen = lazyScreen(() => import("./LibraryScreen").then((module) => module.LibraryScreen));
+const SettingsPanel = lazyScreen(() => import("../settings/SettingsPanel").then((module) => module.SettingsPanel));
+const Onboarding = lazyScreen(() => import("./panel/Onboarding").then((module) => module.Onboarding));
+
 export function App() {
+  usePreloadWhenIdle([LibraryScreen, SettingsPanel, Onboarding]);
   const [settings, setSettings] = useState<Settings>(() => loadSettings());
   const notebookPath = settings.notebookPath;
   const nav = useNavigation({
