@@ -11,9 +11,9 @@ export interface AutosaveView {
   activeNote(): NoteDocument | null;
   editorContent(): string;
   isLoading(): boolean;
-  // The editor's text as it stands, not yet written as Markdown: an edit is
-  // then scheduled without writing it, and written when its save is sent.
-  editorSnapshot?(): () => string;
+  // The editor's newest edit when it is not yet written as Markdown (else
+  // null): it is then scheduled unwritten, and written when its save is due.
+  editorSnapshot?(): (() => string) | null;
 }
 
 export interface AutosaveOutcome {

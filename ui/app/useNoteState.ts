@@ -19,8 +19,8 @@ export interface LiveNoteState {
   isLoading: boolean;
   // The editor's text; reading it writes a reported edit's Markdown once.
   editorContent: string;
-  // The editor's text as it stands now, unwritten if it has not been read.
-  editorSnapshot(): () => string;
+  // The editor's newest edit when it has not been written yet, else null.
+  editorSnapshot(): (() => string) | null;
 }
 
 function liveNoteState(): LiveNoteState {
@@ -36,8 +36,7 @@ function liveNoteState(): LiveNoteState {
       text = value;
     },
     editorSnapshot() {
-      const current = text;
-      return typeof current === "string" ? () => current : current;
+      return typeof text === "string" ? null : text;
     },
   };
 }
