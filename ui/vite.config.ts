@@ -41,7 +41,7 @@ function runtimeScript(): Plugin {
 
 // The built page is compiled into the executable: one index.html, the script
 // of the first screen, the chunks of the screens it loads later (the library,
-// the settings, the first-run screen), one stylesheet, all with content-hashed
+// the settings), one stylesheet, all with content-hashed
 // names under /assets/, and runtime.js.
 export default defineConfig({
   plugins: [react(), runtimeScript()],

@@ -7,6 +7,7 @@ import { AppHeader } from "./AppHeader";
 import { EmptyState } from "./EmptyState";
 import { LibraryDialogs } from "./LibraryDialogs";
 import { lazyScreen, usePreloadWhenIdle } from "./lazyScreen";
+import { Onboarding } from "./panel/Onboarding";
 import { RenameTitleField } from "./RenameTitleField";
 import { Autosave } from "./autosave";
 import { editorFontStack, effectiveTheme } from "./appearance";
@@ -28,10 +29,9 @@ import { useNoteState } from "./useNoteState";
 
 const LibraryScreen = lazyScreen(() => import("./LibraryScreen").then((module) => module.LibraryScreen));
 const SettingsPanel = lazyScreen(() => import("../settings/SettingsPanel").then((module) => module.SettingsPanel));
-const Onboarding = lazyScreen(() => import("./panel/Onboarding").then((module) => module.Onboarding));
 
 export function App() {
-  usePreloadWhenIdle([LibraryScreen, SettingsPanel, Onboarding]);
+  usePreloadWhenIdle([LibraryScreen, SettingsPanel]);
   const [settings, setSettings] = useState<Settings>(() => loadSettings());
   const notebookPath = settings.notebookPath;
   const nav = useNavigation({

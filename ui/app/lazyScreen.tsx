@@ -1,5 +1,5 @@
-// Screens the first view does not need (the library, the settings, the
-// first-run screen) live in their own chunks, so the page that opens today's
+// Screens the first view does not need (the library, the settings) live in
+// their own chunks, so the page that opens today's
 // note parses only the editor. Each chunk is fetched when its screen is first
 // shown, or earlier while the page is idle after its first paint; once
 // fetched, the screen renders at once, with no fallback frame.
