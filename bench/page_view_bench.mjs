@@ -10,14 +10,19 @@
 //     WebKitGTK window whose one-line page posts one message (target 1.15x).
 //  3. Memory (PSS of the program and all its WebKit child processes) once
 //     the page has loaded, vs the same bare window (target 1.15x).
+//  4. Launch until today's note is editable with the caret in it, beside the
+//     bare window's launch to its first message. The program is started by
+//     WebKitWebDriver here (the page has no other way to say the note is
+//     ready), so the figure includes the driver's session set-up.
 // Run: node bench/page_view_bench.mjs   (needs build/ with page-host)
 import { spawn } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { BUILD, PAGE_HOST, makeHome, openPage } from "../e2e/lib/page_host.mjs";
 import { descendantsOf } from "../e2e/lib/processes.mjs";
 import { startXvfb } from "../e2e/lib/xvfb.mjs";
 import { sleep } from "../e2e/lib/wait.mjs";
+import { Session, startDriver } from "../e2e/lib/webdriver.mjs";
 
 const BARE = join(BUILD, "bin/bare-webview");
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
@@ -152,10 +157,81 @@ async function launchBench(desktop) {
   }
 }
 
+function localDateKey(date = new Date()) {
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+// Milliseconds from asking the driver for a session (which starts page-host)
+// until today's note is editable with the caret in it, as the page's own
+// clock tells.
+async function launchToEditable(env) {
+  const driver = await startDriver(env);
+  let session;
+  try {
+    const started = Date.now();
+    session = await Session.create(driver, PAGE_HOST, ["--automation"]);
+    await session.setTimeouts({ script: 30000 });
+    const editableAt = await session.evaluate(
+      `return new Promise((resolve) => {
+         const poll = () => {
+           const host = document.querySelector(".tiptap-editor-host");
+           const content = document.querySelector(".tiptap-content");
+           const ready = host && content && !host.classList.contains("is-loading") && content.isContentEditable &&
+             document.activeElement === content && getSelection().rangeCount > 0;
+           if (ready) resolve(performance.timeOrigin + performance.now());
+           else requestAnimationFrame(poll);
+         };
+         poll();
+       });`,
+    );
+    return editableAt - started;
+  } finally {
+    await session?.delete();
+    await driver.stop();
+  }
+}
+
+async function editableBench(desktop) {
+  const home = makeHome("kelpa-bench-");
+  const notebook = join(home.home, "notebook");
+  mkdirSync(join(notebook, "daily"), { recursive: true });
+  mkdirSync(join(notebook, "notes"), { recursive: true });
+  writeFileSync(join(notebook, "daily", `${localDateKey()}.md`), "# Today\n\nA first line.\n");
+  const env = { ...process.env, ...desktop.env, ...home.env, NO_AT_BRIDGE: "1" };
+  delete env.WAYLAND_DISPLAY;
+  try {
+    // The settings are stored once, in the home's website data, as a user
+    // who has picked a notebook starts with them.
+    const page = await openPage({ desktop, home });
+    try {
+      await page.session.execute("localStorage.setItem('kelpa.settings.v1', arguments[0]);", [
+        JSON.stringify({ notebookPath: notebook }),
+      ]);
+    } finally {
+      await page.close();
+    }
+    await launch(BARE, env);
+    const app = [];
+    const bare = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      app.push(await launchToEditable(env));
+      bare.push((await launch(BARE, env)).ms);
+    }
+    console.log(
+      `launch to today's note editable (started by WebKitWebDriver): ${median(app).toFixed(1)} ms ` +
+        `vs bare WebKitGTK window to its first message ${median(bare).toFixed(1)} ms = ${ratio(median(app), median(bare))}x`,
+    );
+  } finally {
+    home.remove();
+  }
+}
+
 const desktop = await startXvfb();
 try {
-  await uploadBench(desktop);
+  if (process.env.ONLY !== "launch") await uploadBench(desktop);
   await launchBench(desktop);
+  await editableBench(desktop);
 } finally {
   await desktop.stop();
 }

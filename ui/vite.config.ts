@@ -39,8 +39,10 @@ function runtimeScript(): Plugin {
   };
 }
 
-// The built page is compiled into the executable: one index.html, one script
-// and one stylesheet, with content-hashed names under /assets/, and runtime.js.
+// The built page is compiled into the executable: one index.html, the script
+// of the first screen, the chunks of the screens it loads later (the library,
+// the settings), one stylesheet, all with content-hashed
+// names under /assets/, and runtime.js.
 export default defineConfig({
   plugins: [react(), runtimeScript()],
   base: "/",
@@ -50,9 +52,6 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: false,
     assetsInlineLimit: 100000,
-    rollupOptions: {
-      output: { inlineDynamicImports: true },
-    },
   },
   test: {
     environment: "jsdom",

@@ -1,12 +1,13 @@
 // The page's root: owns every piece of application state and every flow. The
 // editor, the library and the settings receive values and callbacks.
 import { type CSSProperties, useCallback, useEffect, useRef, useState } from "react";
-import { MarkdownEditor } from "../editor/MarkdownEditor";
-import { SettingsPanel, type SettingsChange } from "../settings/SettingsPanel";
+import { type EditorText, MarkdownEditor } from "../editor/MarkdownEditor";
+import type { SettingsChange } from "../settings/SettingsPanel";
 import { AppHeader } from "./AppHeader";
 import { EmptyState } from "./EmptyState";
 import { LibraryDialogs } from "./LibraryDialogs";
-import { LibraryScreen } from "./LibraryScreen";
+import { lazyScreen, usePreloadWhenIdle } from "./lazyScreen";
+import { Onboarding } from "./panel/Onboarding";
 import { RenameTitleField } from "./RenameTitleField";
 import { Autosave } from "./autosave";
 import { editorFontStack, effectiveTheme } from "./appearance";
@@ -14,7 +15,6 @@ import { onBeforeQuit, openDailyNote, openLibraryNote } from "../bridge/commands
 import { formatDayHeading, shiftDateKey, todayKey } from "../shared/dates";
 import { fetchLibraryLists, type LibraryLists } from "./libraryRefresh";
 import { messageOf } from "../bridge/messages";
-import { Onboarding } from "./panel/Onboarding";
 import { useEscapeKey } from "./panel/escapeKey";
 import { useNoteKeys } from "./panel/noteKeys";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
@@ -32,7 +32,11 @@ import { useTextSearch } from "./useTextSearch";
 import { useDiskChanges } from "./useDiskChanges";
 import type { SaveNoteResult } from "../bridge/types";
 
+const LibraryScreen = lazyScreen(() => import("./LibraryScreen").then((module) => module.LibraryScreen));
+const SettingsPanel = lazyScreen(() => import("../settings/SettingsPanel").then((module) => module.SettingsPanel));
+
 export function App() {
+  usePreloadWhenIdle([LibraryScreen, SettingsPanel]);
   const [settings, setSettings] = useState<Settings>(() => loadSettings());
   const notebookPath = settings.notebookPath;
   const nav = useNavigation({
@@ -63,6 +67,7 @@ export function App() {
           activeNote: () => live.current.activeNote,
           editorContent: () => live.current.editorContent,
           isLoading: () => live.current.isLoading,
+          editorSnapshot: () => live.current.editorSnapshot(),
         },
         {
           onSaved: (filePath, text, result) => {
@@ -205,7 +210,7 @@ export function App() {
   }, [selectedLibraryNoteId]);
 
   const onEditorChange = useCallback(
-    (markdown: string) => {
+    (markdown: EditorText) => {
       note.recordEditorContent(markdown);
       autosave.evaluate();
     },

@@ -1,7 +1,10 @@
 // The whole page as the App's flow tests run it: fake timers at a fixed
-// morning, settings in localStorage, and time moved on inside act().
+// morning, settings in localStorage, and time moved on inside act(). The
+// screens the page fetches later are fetched before it starts, so each step
+// shows its screen at once (lazyScreen.test.tsx covers the fetching).
 import { act, render } from "@testing-library/react";
 import { App } from "./App";
+import { preloadAllScreens } from "./lazyScreen";
 import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
 import { NOTEBOOK } from "../testing/fakeNotebook";
 
@@ -19,6 +22,7 @@ export async function advance(ms = 0): Promise<void> {
 
 export async function startApp(settings: Record<string, unknown> = { notebookPath: NOTEBOOK }): Promise<void> {
   localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
+  await preloadAllScreens();
   render(<App />);
   await advance();
 }

@@ -176,3 +176,80 @@ describe("base versions", () => {
     expect(autosave.unsavedText(renamed.filePath)).toBeUndefined();
   });
 });
+
+describe("edits reported unwritten (the editor's texts written on first read)", () => {
+  let writes: string[];
+  let snapshot: () => string;
+  const lazyEdit = (text: string) => {
+    snapshot = () => {
+      writes.push(text);
+      return text;
+    };
+    autosave.evaluate();
+  };
+
+  beforeEach(() => {
+    writes = [];
+    snapshot = () => "saved";
+    autosave = new Autosave(
+      {
+        activeNote: () => state.note,
+        editorContent: () => snapshot(),
+        isLoading: () => state.loading,
+        editorSnapshot: () => snapshot,
+      },
+      {
+        onSaved: (_path, text) => outcomes.push(`saved ${text}`),
+        onFailed: (message) => outcomes.push(`failed ${message}`),
+      },
+    );
+  });
+
+  test("only the newest edit is written, once, when its pause ends", async () => {
+    lazyEdit("a");
+    lazyEdit("ab");
+    lazyEdit("abc");
+    expect(writes).toEqual([]);
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
+    expect(writes).toEqual(["abc"]);
+    expect(saved()).toEqual(["abc"]);
+  });
+
+  test("flush writes and sends the newest edit at once", () => {
+    lazyEdit("a");
+    lazyEdit("ab");
+    autosave.flush();
+    expect(saved()).toEqual(["ab"]);
+  });
+
+  test.each([
+    ["edited back to the saved text", ["savedX", "saved"], []],
+    ["edited away and back after a save went out", ["x", "FLUSH", "saved"], ["x", "saved"]],
+    ["edited to a new text", ["savedX"], ["savedX"]],
+  ])("%s", async (_name, steps, expected) => {
+    for (const step of steps) {
+      if (step === "FLUSH") autosave.flush();
+      else lazyEdit(step);
+    }
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2);
+    expect(saved()).toEqual(expected);
+  });
+
+  test("an edit whose save failed is sent again even when it equals the file", async () => {
+    fake.on("save_note", () => {
+      throw "disk full";
+    });
+    lazyEdit("saved");
+    state.note = { ...NOTE, content: "other" };
+    autosave.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(autosave.unsavedText(NOTE.filePath)).toBe("saved");
+    fake.on("save_note", () => ({ persisted: true, updatedAtMs: 5 }));
+    state.note = { ...NOTE, content: "saved" };
+    lazyEdit("saved");
+    autosave.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saved()).toEqual(["saved", "saved"]);
+    expect(autosave.unsavedText(NOTE.filePath)).toBeUndefined();
+  });
+});

@@ -11,6 +11,9 @@ export interface AutosaveView {
   activeNote(): NoteDocument | null;
   editorContent(): string;
   isLoading(): boolean;
+  // The editor's newest edit when it is not yet written as Markdown (else
+  // null): it is then scheduled unwritten, and written when its save is due.
+  editorSnapshot?(): (() => string) | null;
 }
 
 export interface AutosaveOutcome {
@@ -23,7 +26,7 @@ export interface AutosaveOutcome {
 
 interface ScheduledSave {
   filePath: string;
-  text: string;
+  text: () => string;
   timer: ReturnType<typeof setTimeout>;
 }
 
@@ -52,6 +55,13 @@ export class Autosave {
   evaluate(): void {
     const note = this.view.activeNote();
     if (this.view.isLoading() || !note) return;
+    const snapshot = this.view.editorSnapshot?.();
+    if (snapshot) {
+      // Whether the edit went back to what is on disk is known only once it
+      // is written: that is tested when the save is due (`due`).
+      this.schedule(note.filePath, snapshot);
+      return;
+    }
     const text = this.view.editorContent();
     if (text === note.content) {
       // Edited back to what is on disk: a pending save of an in-between text
@@ -61,15 +71,15 @@ export class Autosave {
       this.unsaved.delete(note.filePath);
       return;
     }
-    this.schedule(note.filePath, text);
+    this.schedule(note.filePath, () => text);
   }
 
-  private schedule(filePath: string, text: string): void {
+  private schedule(filePath: string, text: () => string): void {
     this.cancel();
     const timer = setTimeout(() => {
       if (this.scheduled?.timer !== timer) return;
       this.scheduled = null;
-      this.sendInBackground(filePath, text);
+      this.due(filePath, text());
     }, AUTOSAVE_DELAY_MS);
     this.scheduled = { filePath, text, timer };
   }
@@ -85,7 +95,18 @@ export class Autosave {
     const pending = this.scheduled;
     if (!pending) return;
     this.cancel();
-    this.sendInBackground(pending.filePath, pending.text);
+    this.due(pending.filePath, pending.text());
+  }
+
+  // A scheduled save whose time has come: sent, unless it would write what
+  // the file already holds and no save of another text is on its way (a
+  // text edited back to what is on disk).
+  private due(filePath: string, text: string): void {
+    const note = this.view.activeNote();
+    const latest = this.latestSent.get(filePath);
+    const onDisk = note?.filePath === filePath && note.content === text;
+    if (onDisk && (latest === undefined || latest === text) && !this.unsaved.has(filePath)) return;
+    this.sendInBackground(filePath, text);
   }
 
   // Resolves once every save sent so far has answered, successfully or not.

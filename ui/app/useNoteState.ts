@@ -7,11 +7,43 @@
 // measures the caret by walking the whole editable document, which on a long
 // note costs more than the keystroke itself. The page re-renders only when
 // the App itself replaces the text (a load), through `editorRevision`.
+//
+// An edit is recorded as the editor reports it, a text written on first
+// read: nothing writes the note's Markdown until the autosave, a flow or a
+// render asks for `editorContent`.
 import { useCallback, useRef, useState } from "react";
 import type { NoteDocument } from "../bridge/types";
 
+export interface LiveNoteState {
+  activeNote: NoteDocument | null;
+  isLoading: boolean;
+  // The editor's text; reading it writes a reported edit's Markdown once.
+  editorContent: string;
+  // The editor's newest edit when it has not been written yet, else null.
+  editorSnapshot(): (() => string) | null;
+}
+
+function liveNoteState(): LiveNoteState {
+  let text: string | (() => string) = "";
+  return {
+    activeNote: null,
+    isLoading: false,
+    get editorContent(): string {
+      if (typeof text !== "string") text = text();
+      return text;
+    },
+    set editorContent(value: string | (() => string)) {
+      text = value;
+    },
+    editorSnapshot() {
+      return typeof text === "string" ? null : text;
+    },
+  };
+}
+
 export function useNoteState() {
-  const live = useRef({ activeNote: null as NoteDocument | null, editorContent: "", isLoading: false });
+  const live = useRef<LiveNoteState>(null as unknown as LiveNoteState);
+  if (live.current === null) live.current = liveNoteState();
   const [activeNote, setActiveNoteState] = useState<NoteDocument | null>(null);
   const [isLoading, setIsLoadingState] = useState(false);
   const [editorRevision, setEditorRevision] = useState(0);
@@ -32,9 +64,10 @@ export function useNoteState() {
     setEditorRevision((revision) => revision + 1);
   }, []);
 
-  // The editor reports the user's edit; nothing re-renders.
-  const recordEditorContent = useCallback((text: string) => {
-    live.current.editorContent = text;
+  // The editor reports the user's edit; nothing re-renders and nothing is
+  // written until the text is read.
+  const recordEditorContent = useCallback((text: string | (() => string)) => {
+    (live.current as { editorContent: string | (() => string) }).editorContent = text;
   }, []);
 
   return {

@@ -10,6 +10,7 @@ import { SETTINGS_STORAGE_KEY } from "../app/settingsStorage";
 import { sampleNote } from "./sampleNote";
 import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
 import { todayKey } from "../shared/dates";
+import MarkdownIt from "markdown-it";
 
 const fake = new FakeKelpa();
 window.__kelpa = fake;
@@ -23,6 +24,8 @@ const changes: ChangeRecord[] = [];
 const errors: (string | null)[] = [];
 let root: Root | null = null;
 let setProps: ((props: Partial<EditorHostProps>) => void) | null = null;
+// Resolves with the time the next mounted App is handed today's note.
+let openAnswered: ((at: number) => void) | null = null;
 
 interface EditorHostProps {
   value: string;
@@ -39,7 +42,8 @@ function EditorHost(initial: EditorHostProps) {
   return (
     <MarkdownEditor
       {...props}
-      onChange={(markdown) => {
+      onChange={(read) => {
+        const markdown = read();
         changes.push({ markdown, at: performance.now() });
         setState((current) => ({ ...current, value: markdown }));
       }}
@@ -91,9 +95,27 @@ const harness = {
     fake.handlers.clear();
     const notebook = new FakeNotebook().install(fake);
     notebook.writeDaily(todayKey(), todayContent);
+    const opened = openAnswered;
+    openAnswered = null;
+    const open = fake.handlers.get("open_daily_note");
+    if (opened && open) {
+      fake.on("open_daily_note", (args, bytes) => {
+        const answer = open(args, bytes);
+        opened(performance.now());
+        return answer;
+      });
+    }
     localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ notebookPath: NOTEBOOK }));
     remount(<App />);
     return notebook;
+  },
+  // The time the App next mounted by mountAppWithToday gets its open answer.
+  timeOpenAnswer(): Promise<number> {
+    return new Promise((resolve) => (openAnswered = resolve));
+  },
+  // The plain rendering the opening benchmark compares the editor with.
+  renderMarkdown(text: string): string {
+    return new MarkdownIt().render(text);
   },
   lastMarkdown(): string | null {
     return changes.length ? changes[changes.length - 1].markdown : null;

@@ -13,13 +13,26 @@ import {
 } from "./pasteImage";
 import { createMarkdownWriter, type MarkdownWriter } from "./markdownWriter";
 
+// The Markdown of the document after an edit, written when first read and
+// then kept. The editor reports every edit with one of these instead of the
+// text: writing a long note's Markdown on each keystroke costs more than the
+// keystroke itself, and the text is only needed at the save pause.
+export type EditorText = () => string;
+
+function textOnFirstRead(write: () => string): EditorText {
+  let text: string | undefined;
+  return () => (text ??= write());
+}
+
+const textOf = (known: string | EditorText) => (typeof known === "string" ? known : known());
+
 export interface MarkdownEditorProps {
   value: string;
   documentKey: string;
   noteFilePath: string;
   isLoading: boolean;
   focusToken?: number;
-  onChange: (markdown: string) => void;
+  onChange: (markdown: EditorText) => void;
   onError: (message: string | null) => void;
   style?: CSSProperties;
   className?: string;
@@ -51,7 +64,7 @@ export function MarkdownEditor({
   latest.current = { value, isLoading, onChange, onError };
   // The Markdown the editor's document stands for: the last text it reported
   // or took in. A `value` equal to it is the editor's own and changes nothing.
-  const knownMarkdown = useRef(value);
+  const knownMarkdown = useRef<string | EditorText>(value);
   const isTakingValue = useRef(false);
 
   useLayoutEffect(() => {
@@ -86,7 +99,9 @@ export function MarkdownEditor({
       },
       onUpdate: ({ editor: updated, transaction }) => {
         if (isTakingValue.current || !transaction.docChanged) return;
-        const markdown = writeMarkdown.current!(updated.state.doc);
+        const doc = updated.state.doc;
+        const write = writeMarkdown.current!;
+        const markdown = textOnFirstRead(() => write(doc));
         knownMarkdown.current = markdown;
         latest.current.onChange(markdown);
       },
@@ -105,7 +120,7 @@ export function MarkdownEditor({
   // editor's own reports never reset the caret or the undo history.
   useLayoutEffect(() => {
     if (!editor || editor.isDestroyed) return;
-    if (value === knownMarkdown.current) return;
+    if (value === textOf(knownMarkdown.current)) return;
     if (value === writeMarkdown.current!(editor.state.doc)) {
       knownMarkdown.current = value;
       return;

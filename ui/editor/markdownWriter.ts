@@ -77,7 +77,9 @@ export function createMarkdownWriter(editor: Editor): MarkdownWriter {
   const storage = (editor.storage as unknown as MarkdownStorage).markdown;
   const serializer = storage.serializer;
   const State = writerStateClass(serializer);
-  if (!State) return Object.assign(() => storage.getMarkdown(), { isIncremental: false });
+  // The fallback writes the document it is given, not the editor's current
+  // one: an edit's text may be written after later edits (at the save pause).
+  if (!State) return Object.assign((doc: ProseMirrorNode) => serializer.serialize(doc), { isIncremental: false });
   // The extensions never change for an editor instance, so their writing
   // rules are gathered once instead of on every write.
   const nodes = serializer.nodes;
