@@ -21,7 +21,8 @@ const ONE_PIXEL_PNG = Buffer.from(
 function invokeRejection(command, args) {
   const run = spawnSync(KELPA_INVOKE, [command, JSON.stringify(args)], { encoding: "utf8" });
   assert.equal(run.status, 1, `kelpa-invoke ${command} should reject`);
-  return run.stderr;
+  // For an unknown command kelpa-invoke lists its commands after the message.
+  return run.stderr.split("\n\ncommands:\n")[0];
 }
 
 let xvfb;

@@ -49,7 +49,9 @@ describe("kelpa in gtk-sni-tray-standalone", () => {
     assert.ok(panel.y >= bar.y + BAR_SIZE && panel.y <= bar.y + BAR_SIZE + 30, `panel at y ${panel.y}`);
     assert.ok(panel.x <= click.x && panel.x + panel.width >= click.x, `panel at x ${panel.x}`);
 
-    // A second click on the icon hides the panel again.
+    // A second click on the icon hides the panel again. It comes after the
+    // double-click time, or the bar reads the two clicks as one double click.
+    await sleep(800);
     await desktop.x("xdotool", "click", "1");
     await desktop.waitForPanelHidden();
   });
