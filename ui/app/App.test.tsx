@@ -1,12 +1,9 @@
 import { Profiler } from "react";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import type { Editor } from "@tiptap/core";
 import { App } from "./App";
 import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
-import { advance, startApp, useFixedMorningClock } from "./appUnderTest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
-import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
-import { installLayoutStubs } from "../testing/domPolyfills";
+import { advance, startApp, useWholePageFakes, editorOnScreen } from "./appUnderTest";
+import { FakeNotebook, NOTEBOOK, type FakeKelpa } from "../testing/fakeNotebook";
 
 const TODAY = "2026-04-18";
 let fake: FakeKelpa;
@@ -15,24 +12,12 @@ let notebook: FakeNotebook;
 // Each test mounts the whole page with a real editor; shared machines can be slow.
 vi.setConfig({ testTimeout: 30_000 });
 
-beforeAll(installLayoutStubs);
-
-beforeEach(() => {
-  useFixedMorningClock();
-  fake = installFakeKelpa();
+useWholePageFakes((installed) => {
+  fake = installed;
   notebook = new FakeNotebook().install(fake);
 });
 
-afterEach(() => {
-  vi.useRealTimers();
-  removeFakeKelpa();
-});
-
-function editor(): Editor {
-  const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;
-  if (!surface?.editor) throw new Error("no editor on screen");
-  return surface.editor;
-}
+const editor = editorOnScreen;
 
 function editorText(): string {
   return editor().getText();

@@ -6,7 +6,9 @@ import { act, render } from "@testing-library/react";
 import { App } from "./App";
 import { preloadAllScreens } from "./lazyScreen";
 import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
-import { NOTEBOOK } from "../testing/fakeNotebook";
+import type { Editor } from "@tiptap/core";
+import { installLayoutStubs } from "../testing/domPolyfills";
+import { NOTEBOOK, installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
 
 // Saturday 18 April 2026, 09:30 local time.
 export function useFixedMorningClock(): void {
@@ -25,4 +27,25 @@ export async function startApp(settings: Record<string, unknown> = { notebookPat
   await preloadAllScreens();
   render(<App />);
   await advance();
+}
+
+// What every whole-page test file sets up: layout stubs, then before each
+// test the fixed morning and a fresh fake runtime, handed to `install` to
+// fill its notebook; real timers again after it.
+export function useWholePageFakes(install: (fake: FakeKelpa) => void): void {
+  beforeAll(installLayoutStubs);
+  beforeEach(() => {
+    useFixedMorningClock();
+    install(installFakeKelpa());
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    removeFakeKelpa();
+  });
+}
+
+export function editorOnScreen(): Editor {
+  const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;
+  if (!surface?.editor) throw new Error("no editor on screen");
+  return surface.editor;
 }

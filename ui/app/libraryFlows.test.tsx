@@ -1,10 +1,7 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import type { Editor } from "@tiptap/core";
 import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
-import { installLayoutStubs } from "../testing/domPolyfills";
-import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
-import { advance, startApp as startPage, useFixedMorningClock } from "./appUnderTest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+import { advance, startApp as startPage, useWholePageFakes, editorOnScreen } from "./appUnderTest";
+import { FakeNotebook, NOTEBOOK, type FakeKelpa } from "../testing/fakeNotebook";
 
 // Each case renders the whole page with its editor; on a busy machine that
 // takes seconds.
@@ -13,20 +10,12 @@ vi.setConfig({ testTimeout: 20_000 });
 let fake: FakeKelpa;
 let library: FakeNotebook;
 
-beforeAll(installLayoutStubs);
-
-beforeEach(() => {
-  useFixedMorningClock();
-  fake = installFakeKelpa();
+useWholePageFakes((installed) => {
+  fake = installed;
   library = new FakeNotebook({
     notes: { "projects/plan": "the plan", "projects/client/brief": "brief", welcome: "hello" },
     folders: ["projects", "projects/client", "archive"],
   }).install(fake);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  removeFakeKelpa();
 });
 
 const startApp = (settings: Record<string, unknown> = {}) => startPage({ notebookPath: NOTEBOOK, ...settings });
@@ -51,11 +40,7 @@ async function openNote(title: string) {
   await click(screen.getByText(title, { selector: ".lib-note-title" }));
 }
 
-function editor(): Editor {
-  const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;
-  if (!surface?.editor) throw new Error("no editor on screen");
-  return surface.editor;
-}
+const editor = editorOnScreen;
 
 async function typeInEditor(text: string) {
   await act(async () => {

@@ -2,24 +2,17 @@
 // on screen goes to its default app or the file manager, failures show in
 // the error line, and Alt+arrows walk the days.
 import { act, fireEvent, screen } from "@testing-library/react";
-import { installLayoutStubs } from "../testing/domPolyfills";
-import { FakeNotebook, NOTEBOOK, installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
-import { advance, startApp, useFixedMorningClock } from "./appUnderTest";
+import { FakeNotebook, NOTEBOOK, type FakeKelpa } from "../testing/fakeNotebook";
+import { advance, startApp, useWholePageFakes } from "./appUnderTest";
 
 const TODAY = "2026-04-18";
 let fake: FakeKelpa;
 let notebook: FakeNotebook;
 
 vi.setConfig({ testTimeout: 30_000 });
-beforeAll(installLayoutStubs);
-beforeEach(() => {
-  useFixedMorningClock();
-  fake = installFakeKelpa();
+useWholePageFakes((installed) => {
+  fake = installed;
   notebook = new FakeNotebook().install(fake);
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeFakeKelpa();
 });
 
 const headerTitle = () => document.querySelector(".panel-header .header-title")?.textContent;

@@ -1,12 +1,10 @@
 // Notes that other programs change while the page has them: shown again when
 // nothing is unsaved, never written over when something is.
 import { act } from "@testing-library/react";
-import type { Editor } from "@tiptap/core";
 import { PANEL_OPENED_EVENT } from "./panel/usePanelOpened";
 import { conflictMessage } from "./useDiskChanges";
-import { installLayoutStubs } from "../testing/domPolyfills";
-import { advance, startApp, useFixedMorningClock } from "./appUnderTest";
-import { FakeNotebook, NOTEBOOK, installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+import { advance, startApp, useWholePageFakes, editorOnScreen } from "./appUnderTest";
+import { FakeNotebook, NOTEBOOK, type FakeKelpa } from "../testing/fakeNotebook";
 import { NOTE_CHANGED_EVENT } from "../bridge/commands";
 
 vi.setConfig({ testTimeout: 20_000 });
@@ -15,25 +13,13 @@ const TODAY = "2026-04-18";
 let fake: FakeKelpa;
 let notebook: FakeNotebook;
 
-beforeAll(installLayoutStubs);
-
-beforeEach(() => {
-  useFixedMorningClock();
-  fake = installFakeKelpa();
+useWholePageFakes((installed) => {
+  fake = installed;
   notebook = new FakeNotebook().install(fake);
   notebook.writeDaily(TODAY, "first");
 });
 
-afterEach(() => {
-  vi.useRealTimers();
-  removeFakeKelpa();
-});
-
-function editor(): Editor {
-  const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;
-  if (!surface?.editor) throw new Error("no editor on screen");
-  return surface.editor;
-}
+const editor = editorOnScreen;
 const errorLine = () => document.querySelector(".inline-message.error")?.textContent ?? null;
 
 async function typeInEditor(text: string) {

@@ -3,27 +3,17 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { PANEL_OPENED_EVENT } from "./panel/usePanelOpened";
 import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
-import { installLayoutStubs } from "../testing/domPolyfills";
-import { advance, startApp, useFixedMorningClock } from "./appUnderTest";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
-import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
+import { advance, startApp, useWholePageFakes } from "./appUnderTest";
+import { FakeNotebook, NOTEBOOK, type FakeKelpa } from "../testing/fakeNotebook";
 
 const TODAY = "2026-04-18";
 let fake: FakeKelpa;
 let notebook: FakeNotebook;
 
-beforeAll(installLayoutStubs);
-
-beforeEach(() => {
-  useFixedMorningClock();
-  fake = installFakeKelpa();
+useWholePageFakes((installed) => {
+  fake = installed;
   notebook = new FakeNotebook().install(fake);
   notebook.writeDaily(TODAY, "today's text");
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  removeFakeKelpa();
 });
 
 const button = (name: string) => screen.getByRole("button", { name });

@@ -3,30 +3,21 @@
 // its first match.
 import { fireEvent, screen } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
-import { installLayoutStubs } from "../testing/domPolyfills";
-import { FakeNotebook, NOTEBOOK, installFakeKelpa, noteAt, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+import { FakeNotebook, NOTEBOOK, noteAt, type FakeKelpa } from "../testing/fakeNotebook";
 import type { LibrarySearchHit } from "../bridge/types";
-import { advance, startApp, useFixedMorningClock } from "./appUnderTest";
+import { advance, startApp, useWholePageFakes } from "./appUnderTest";
 import { TEXT_SEARCH_PAUSE_MS } from "./useTextSearch";
 
 vi.setConfig({ testTimeout: 20_000 });
 
 let fake: FakeKelpa;
 
-beforeAll(installLayoutStubs);
-
-beforeEach(() => {
-  useFixedMorningClock();
-  fake = installFakeKelpa();
+useWholePageFakes((installed) => {
+  fake = installed;
   new FakeNotebook({
     notes: { "projects/plan": "# Plan\n\nPay the Invoice soon.", welcome: "hello" },
     folders: ["projects"],
   }).install(fake);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  removeFakeKelpa();
 });
 
 function hitFor(query: string): LibrarySearchHit[] {
