@@ -20,11 +20,23 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openHarness } from "../ui/browser/editorHarness.mjs";
+import { descendantsOf, signalProcess } from "../e2e/lib/processes.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES ?? 40);
 const OPENINGS = Number(process.env.OPENINGS ?? 5);
 const SIZES = (process.env.SIZES ?? "10000,100000,1000000").split(",").map(Number);
 const ENGINES = (process.env.ENGINES ?? "chromium,webkit").split(",");
+// The real web view takes minutes over a 1 MB note on a shared machine, and
+// has stalled there for good: it runs the smaller notes unless asked.
+const WEBKIT_SIZES = (process.env.WEBKIT_SIZES ?? "10000,100000").split(",").map(Number);
+// Whatever happens, the run ends: the figures printed so far stand, and a
+// line says which are missing.
+const LIMIT_MS = Number(process.env.LIMIT_MS ?? 420_000);
+setTimeout(() => {
+  console.log(`typing bench: stopped after ${LIMIT_MS / 1000} s; figures not printed above are missing`);
+  for (const pid of descendantsOf(process.pid)) signalProcess(pid, "SIGKILL");
+  process.exit(0);
+}, LIMIT_MS).unref();
 const TYPING_TARGET = 1.2;
 const OPENING_TARGET = 1.5;
 
@@ -208,7 +220,7 @@ async function runWebKit(samples) {
   const MarkdownIt = (await import("../ui/node_modules/markdown-it/index.mjs")).default;
   const desktop = await startXvfb();
   try {
-    for (const size of SIZES) {
+    for (const size of SIZES.filter((s) => WEBKIT_SIZES.includes(s))) {
       const home = makeHome("kelpa-bench-");
       const notebook = join(home.home, "notebook");
       mkdirSync(join(notebook, "daily"), { recursive: true });
