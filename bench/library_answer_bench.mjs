@@ -12,11 +12,10 @@ import { descendantsOf, signalProcess } from "../e2e/lib/processes.mjs";
 import { startXvfb } from "../e2e/lib/xvfb.mjs";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 3);
-// The whole run normally takes seconds. WebKitGTK 2.50's UI process has been
-// seen to stall for good inside its JavaScript heap while handing over the
-// 2.5 MB answer (a collector thread waiting to suspend the main thread, the
-// allocator's scavenger spinning on its lock). The figure is then missing,
-// and the run must still end instead of holding the test command.
+// The whole run normally takes seconds. Should the web view ever stall (it
+// did while answers went back as script values from the worker's callback),
+// the figure is missing and the run still ends instead of holding the test
+// command.
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 120_000);
 setTimeout(() => {
   console.log(`list_library_notes as the page receives it: no figure, the web view stalled for ${LIMIT_MS / 1000} s`);

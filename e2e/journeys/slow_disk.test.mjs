@@ -16,11 +16,6 @@ import { dateKey, newJourney, onScreen, waitFor } from "../lib/journey.mjs";
 const FSYNC_HOLD_MS = 12000;
 const SHIM = join(dirname(KELPA), "libkelpa-slow-fsync.so");
 
-// While file-system commands answer on the main loop (see
-// src/gtk/webview/command_runner.cpp), a held save holds the panel too, so
-// this journey waits for the worker to be switched back on.
-const WAITING_FOR_WORKER = "file-system commands answer on the main loop for now";
-
 describe("a slow disk", { skip: existsSync(SHIM) ? false : `${SHIM} is not built` }, () => {
   let journey;
   let flag;
@@ -43,7 +38,6 @@ describe("a slow disk", { skip: existsSync(SHIM) ? false : `${SHIM} is not built
 
   test(
     "a save held by the disk does not stop a tray click, Escape or typing",
-    { todo: WAITING_FOR_WORKER },
     onScreen(
       () => journey,
       async () => {

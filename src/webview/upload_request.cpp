@@ -39,7 +39,13 @@ Result<UploadRequest> parse_upload_request(std::string_view path, std::string_vi
       bytes_key = std::move(*value);
     }
   }
-  if (!bytes_key || bytes_key->empty()) return malformed("the address names no byte argument");
+  if (!bytes_key) {
+    // The body holds the arguments: a second copy in the address could only
+    // disagree with it.
+    if (args) return malformed("the arguments come twice");
+    return UploadRequest{std::move(*command), std::string(), std::string()};
+  }
+  if (bytes_key->empty()) return malformed("the address names no byte argument");
   return UploadRequest{std::move(*command), args ? std::move(*args) : std::string("{}"), std::move(*bytes_key)};
 }
 

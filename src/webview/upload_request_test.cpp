@@ -21,12 +21,19 @@ TEST(ParseUploadRequest, ArgumentsDefaultToAnEmptyObject) {
   EXPECT_EQ(request->args_json, "{}");
 }
 
+TEST(ParseUploadRequest, WithoutAByteKeyTheBodyIsTheArguments) {
+  auto request = parse_upload_request("/__invoke/list_library_notes", "");
+  ASSERT_TRUE(request.ok()) << request.error();
+  EXPECT_EQ(request->command, "list_library_notes");
+  EXPECT_TRUE(request->body_is_arguments());
+}
+
 TEST(ParseUploadRequest, RefusesRequestsItCannotRead) {
   const std::pair<const char*, const char*> cases[] = {
       {"/index.html", "bytesKey=bytes"},
       {"/__invoke/", "bytesKey=bytes"},
       {"/__invoke/a/b", "bytesKey=bytes"},
-      {"/__invoke/save_pasted_image", "args=%7B"},
+      {"/__invoke/save_pasted_image", "args=%7B%7D"},
       {"/__invoke/save_pasted_image", "args=%zz&bytesKey=bytes"},
       {"/__invoke/save_pasted_image", "bytesKey="},
   };

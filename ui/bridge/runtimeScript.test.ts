@@ -73,36 +73,60 @@ describe("installing", () => {
 });
 
 describe("commands", () => {
-  test("invoke posts the command with its arguments as JSON text and parses the answer", async () => {
-    const { runtime, posted } = install(() => Promise.resolve('{"persisted":true}'));
-    await expect(runtime.invoke("save_note", { filePath: "/a.md", content: "x" })).resolves.toEqual({ persisted: true });
-    expect(posted).toEqual([{ kind: "invoke", command: "save_note", args: '{"filePath":"/a.md","content":"x"}' }]);
+  // Answers the fetch as the native side does: 200 with JSON, else the text.
+  function answering(status: number, body: string) {
+    return () => Promise.resolve(new Response(body, { status }));
+  }
+
+  test("invoke POSTs the arguments as JSON text to the command's address and parses the answer", async () => {
+    const { runtime, host, posted } = install();
+    host.fetch.mockImplementation(answering(200, '{"persisted":true}'));
+    await expect(runtime.invoke("save_note", { filePath: "/a b.md", content: "x" })).resolves.toEqual({ persisted: true });
+    expect(host.fetch.mock.calls).toEqual([
+      [
+        "kelpa://localhost/__invoke/save_note",
+        {
+          method: "POST",
+          body: '{"filePath":"/a b.md","content":"x"}',
+          headers: { "Content-Type": "application/json" },
+          cache: "no-store",
+        },
+      ],
+    ]);
+    expect(posted).toEqual([]);
+  });
+
+  test("an empty answer resolves as null and missing arguments travel as an empty object", async () => {
+    const { runtime, host } = install();
+    host.fetch.mockImplementation(answering(200, ""));
+    await expect(runtime.invoke("hide_main_window", undefined as unknown as Record<string, unknown>)).resolves.toBeNull();
+    expect(host.fetch.mock.calls[0][1]?.body).toBe("{}");
   });
 
   test.each([
-    ["an empty answer", ""],
-    ["no answer", undefined],
-    ["a non-text answer", 7],
-  ])("%s resolves as null", async (_case, answer) => {
-    const { runtime } = install(() => Promise.resolve(answer));
-    await expect(runtime.invoke("hide_main_window", {})).resolves.toBeNull();
-  });
-
-  test("missing arguments travel as an empty object", async () => {
-    const { runtime, posted } = install();
-    await runtime.invoke("list_system_fonts", undefined as unknown as Record<string, unknown>);
-    expect(posted[0]).toEqual({ kind: "invoke", command: "list_system_fonts", args: "{}" });
-  });
-
-  test.each([
-    ["a text", "Couldn't save the note: disk full"],
-    ["an Error", new Error("Couldn't save the note: disk full")],
-  ])("a rejection with %s rejects with a fresh Error carrying the native text", async (_case, failure) => {
-    const { runtime } = install(() => Promise.reject(failure));
+    ["a refusal rejects with the answer's text", answering(422, "Couldn't save the note: disk full"), "Couldn't save the note: disk full"],
+    [
+      "an unreachable native side says so",
+      () => Promise.reject(new TypeError("Load failed")),
+      "kelpa could not reach its native side: Load failed",
+    ],
+  ])("%s", async (_case, answer, message) => {
+    const { runtime, host } = install();
+    host.fetch.mockImplementation(answer);
     const rejection = await runtime.invoke("save_note", {}).catch((error: unknown) => error);
     expect(rejection).toBeInstanceOf(Error);
+    expect((rejection as Error).message).toBe(message);
+  });
+
+  test.each([
+    ["a text", "The folder dialog is already open."],
+    ["an Error", new Error("The folder dialog is already open.")],
+  ])("a script message refused with %s rejects with a fresh Error carrying the native text", async (_case, failure) => {
+    const { runtime } = install(() => Promise.reject(failure));
+    const rejection = await runtime.openFolderDialog({}).catch((error: unknown) => error);
+    expect(rejection).toBeInstanceOf(Error);
     expect(rejection).not.toBe(failure);
-    expect((rejection as Error).message).toBe("Couldn't save the note: disk full");
+    expect((rejection as Error).message).toBe("The folder dialog is already open.");
   });
 
   test("the folder dialog posts its options as JSON text and answers the chosen path", async () => {

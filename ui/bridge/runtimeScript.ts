@@ -4,10 +4,11 @@
 // as a classic script (runtimeMain.ts), so it must not depend on anything the
 // page's bundle sets up.
 //
-// Messages to the native side are plain objects {kind, ...}; arguments and
-// answers cross as JSON text, which is parsed on the other side, because
-// structured script values are slow to convert. Large byte buffers take a
-// POST to the page's own scheme instead.
+// Commands are POSTs to the page's own scheme, arguments and answers as JSON
+// text (a large byte argument as the raw body). Events, links and the folder
+// dialog are script messages: plain objects {kind, ...} whose arguments and
+// answers cross as JSON text, because structured script values are slow to
+// convert.
 import { ASSET_PREFIX, EXTERNAL_SCHEMES, ORIGIN } from "./addresses";
 import type { FolderDialogOptions, KelpaRuntime } from "./kelpaRuntime";
 
@@ -18,7 +19,6 @@ export interface KelpaChannel {
 }
 
 export type RuntimeMessage =
-  | { kind: "invoke"; command: string; args: string }
   | { kind: "listen"; event: string }
   | { kind: "unlisten"; event: string }
   | { kind: "folder-dialog"; args: string }
@@ -66,6 +66,8 @@ export function installKelpaRuntime(host: RuntimeHost): void {
   const channel = host.webkit && host.webkit.messageHandlers && host.webkit.messageHandlers.kelpa;
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
+  // Taken now, so nothing the page does later can stand in for it.
+  const fetchFromNative = host.fetch.bind(host);
   const external = new Set(EXTERNAL_SCHEMES);
 
   // The page sees one kind of rejection: an Error made here, whose message
@@ -82,6 +84,27 @@ export function installKelpaRuntime(host: RuntimeHost): void {
   }
 
   const parse = (text: unknown): unknown => (typeof text === "string" && text !== "" ? JSON.parse(text) : null);
+
+  // Commands are POSTs to the page's own scheme: the native side answers
+  // each whenever its work is done (file-system commands run off the main
+  // loop), and the answer arrives as plain text.
+  async function postCommand(command: string, body: BodyInit, type: string, query = ""): Promise<unknown> {
+    const address = ORIGIN + "/__invoke/" + encodeURIComponent(String(command)) + query;
+    let response: Response;
+    try {
+      response = await fetchFromNative(address, {
+        method: "POST",
+        body,
+        headers: { "Content-Type": type },
+        cache: "no-store",
+      });
+    } catch (failure) {
+      throw new Error("kelpa could not reach its native side: " + asError(failure).message);
+    }
+    const text = await response.text();
+    if (!response.ok) throw new Error(text);
+    return parse(text);
+  }
 
   const listeners = new Map<string, Set<ListenerEntry>>();
   const quitGuards = new Set<QuitGuardEntry>();
@@ -109,34 +132,14 @@ export function installKelpaRuntime(host: RuntimeHost): void {
   }
 
   const runtime: KelpaRuntime = {
-    async invoke(command: string, args: Record<string, unknown>) {
-      const answer = await send({ kind: "invoke", command: String(command), args: JSON.stringify(args ?? {}) });
-      return parse(answer);
+    invoke(command: string, args: Record<string, unknown>) {
+      return postCommand(command, JSON.stringify(args ?? {}), "application/json");
     },
 
-    async invokeWithBytes(command: string, args: Record<string, unknown>, bytesKey: string, bytes: Uint8Array) {
-      const address =
-        ORIGIN +
-        "/__invoke/" +
-        encodeURIComponent(String(command)) +
-        "?args=" +
-        encodeURIComponent(JSON.stringify(args ?? {})) +
-        "&bytesKey=" +
-        encodeURIComponent(String(bytesKey));
-      let response: Response;
-      try {
-        response = await host.fetch(address, {
-          method: "POST",
-          body: bytes as BodyInit,
-          headers: { "Content-Type": "application/octet-stream" },
-          cache: "no-store",
-        });
-      } catch (failure) {
-        throw new Error("kelpa could not reach its native side: " + asError(failure).message);
-      }
-      const text = await response.text();
-      if (!response.ok) throw new Error(text);
-      return parse(text);
+    invokeWithBytes(command: string, args: Record<string, unknown>, bytesKey: string, bytes: Uint8Array) {
+      const query =
+        "?args=" + encodeURIComponent(JSON.stringify(args ?? {})) + "&bytesKey=" + encodeURIComponent(String(bytesKey));
+      return postCommand(command, bytes as BodyInit, "application/octet-stream", query);
     },
 
     // The native side is asked for an event when its first handler arrives

@@ -23,18 +23,23 @@ test("it compiles as a classic script: no import or export is left in it", () =>
   expect(() => new Script(source)).not.toThrow();
 });
 
-test("run in a window with the message handler, it installs the runtime and talks to the handler", async () => {
+test("run in a window with the message handler, it installs the runtime and reaches the native side", async () => {
   const posted: unknown[] = [];
+  const fetched: string[] = [];
   const window: Record<string, unknown> = {
     webkit: {
       messageHandlers: {
         kelpa: {
           postMessage: (message: unknown) => {
             posted.push(message);
-            return Promise.resolve('["Noto Sans"]');
+            return Promise.resolve("null");
           },
         },
       },
+    },
+    fetch: (address: string) => {
+      fetched.push(address);
+      return Promise.resolve(new Response('["Noto Sans"]'));
     },
     addEventListener: () => {},
   };
@@ -42,10 +47,15 @@ test("run in a window with the message handler, it installs the runtime and talk
   window.top = window;
   const context = createContext(window);
   new Script(source).runInContext(context);
-  const runtime = window.__kelpa as { invoke(command: string, args: object): Promise<unknown> };
+  const runtime = window.__kelpa as {
+    invoke(command: string, args: object): Promise<unknown>;
+    listen(event: string, handler: () => void): () => void;
+  };
   expect(Object.keys(window)).not.toContain("__kelpa");
   // The answer is an array made in the script's own realm, so compare its
   // contents as JSON.
   expect(JSON.stringify(await runtime.invoke("list_system_fonts", {}))).toBe('["Noto Sans"]');
-  expect(posted).toEqual([{ kind: "invoke", command: "list_system_fonts", args: "{}" }]);
+  expect(fetched).toEqual(["kelpa://localhost/__invoke/list_system_fonts"]);
+  runtime.listen("kelpa://panel-opened", () => {});
+  expect(posted).toEqual([{ kind: "listen", event: "kelpa://panel-opened" }]);
 });

@@ -4,8 +4,8 @@
 
 namespace kelpa::gtk {
 
-CommandRunner::CommandRunner(commands::CommandDispatcher& dispatcher, bool use_worker)
-    : use_worker_(use_worker), dispatcher_(dispatcher), worker_([this] { wake(); }) {}
+CommandRunner::CommandRunner(commands::CommandDispatcher& dispatcher)
+    : dispatcher_(dispatcher), worker_([this] { wake(); }) {}
 
 CommandRunner::~CommandRunner() {
   drain();
@@ -20,7 +20,7 @@ void CommandRunner::run(std::string name, std::string json_args, std::function<v
 
 void CommandRunner::run_with_bytes(std::string name, std::string json_args, std::string bytes_key,
                                    std::vector<std::uint8_t> bytes, std::function<void(commands::Reply)> done) {
-  if (!use_worker_ || !commands::CommandDispatcher::runs_on_worker(name)) {
+  if (!commands::CommandDispatcher::runs_on_worker(name)) {
     done(dispatcher_.dispatch_json_with_bytes(name, std::move(json_args), bytes_key, std::move(bytes)));
     return;
   }

@@ -19,12 +19,7 @@ namespace kelpa::gtk {
 
 class CommandRunner {
  public:
-  // With `use_worker` off every command is answered at once where it arrives.
-  // The app keeps it off for now: answering a script message from the
-  // worker's idle callback, after a few large answers (a listing of 10,000
-  // notes), stalls WebKitGTK 2.50's UI process for good inside its JavaScript
-  // heap (bench/library_answer_bench.mjs shows it).
-  explicit CommandRunner(commands::CommandDispatcher& dispatcher, bool use_worker = false);
+  explicit CommandRunner(commands::CommandDispatcher& dispatcher);
   ~CommandRunner();
   CommandRunner(const CommandRunner&) = delete;
   CommandRunner& operator=(const CommandRunner&) = delete;
@@ -42,7 +37,6 @@ class CommandRunner {
 
  private:
   static gboolean on_answers(gpointer self);
-  bool use_worker_;
   void wake();
 
   commands::CommandDispatcher& dispatcher_;

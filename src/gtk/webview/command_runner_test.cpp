@@ -24,7 +24,7 @@ TEST(CommandRunnerTest, FileCommandsAnswerLaterOnTheMainLoopAndWindowCommandsAtO
   testing::TempDir dir;
   commands::HeadlessShell shell;
   commands::CommandDispatcher dispatcher(shell);
-  CommandRunner runner(dispatcher, /*use_worker=*/true);
+  CommandRunner runner(dispatcher);
   const auto main_thread = std::this_thread::get_id();
 
   std::optional<commands::Reply> listed;
@@ -55,7 +55,7 @@ TEST(CommandRunnerTest, SavesInOrderAndDrainingFinishesTheOnesStillQueued) {
   const std::string file = (dir / "nb/notes/plan.md").string();
   std::vector<std::string> answers;
   {
-    CommandRunner runner(dispatcher, /*use_worker=*/true);
+    CommandRunner runner(dispatcher);
     for (const char* text : {"one", "two", "three"}) {
       runner.run("save_note",
                  "{\"filePath\":" + commands::json_quote(file) + ",\"content\":" + commands::json_quote(text) + "}",

@@ -106,6 +106,7 @@ void PageScheme::serve_upload(WebKitURISchemeRequest* request, const std::string
     finish_with_text(request, 403, kTextType, "kelpa only answers its own page.");
     return;
   }
+  if (observe_) observe_();
   auto upload = webview::parse_upload_request(path, query);
   if (!upload.ok()) {
     finish_with_text(request, 400, kTextType, upload.error());
@@ -118,11 +119,17 @@ void PageScheme::serve_upload(WebKitURISchemeRequest* request, const std::string
   }
   // The answer may come later, from the worker: hold the request until then.
   g_object_ref(request);
+  auto finish = [request](commands::Reply reply) {
+    finish_upload(request, reply);
+    g_object_unref(request);
+  };
+  if (upload->body_is_arguments()) {
+    std::string args(body->begin(), body->end());
+    commands_.run(std::move(upload->command), args.empty() ? std::string("{}") : std::move(args), std::move(finish));
+    return;
+  }
   commands_.run_with_bytes(std::move(upload->command), std::move(upload->args_json), std::move(upload->bytes_key),
-                           std::move(body).value(), [request](commands::Reply reply) {
-                             finish_upload(request, reply);
-                             g_object_unref(request);
-                           });
+                           std::move(body).value(), std::move(finish));
 }
 
 }  // namespace kelpa::gtk

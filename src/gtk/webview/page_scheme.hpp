@@ -1,9 +1,11 @@
 #pragma once
 // The page's own scheme, kelpa://localhost/: serves the built page from the
-// resource bundle inside the executable, and takes command calls that carry
-// one large byte argument as the raw body of a POST.
+// resource bundle inside the executable, and takes the page's command calls
+// as POSTs (see webview/upload_request.hpp).
 
 #include <webkit2/webkit2.h>
+
+#include <functional>
 
 #include "gtk/webview/command_runner.hpp"
 
@@ -11,8 +13,10 @@ namespace kelpa::gtk {
 
 class PageScheme {
  public:
-  // `view` is the only web view whose requests are answered.
-  PageScheme(CommandRunner& commands, WebKitWebView* view) : commands_(commands), view_(view) {}
+  // `view` is the only web view whose requests are answered; `observe`, when
+  // set, is told of every command call the page makes.
+  PageScheme(CommandRunner& commands, WebKitWebView* view, std::function<void()> observe = {})
+      : commands_(commands), view_(view), observe_(std::move(observe)) {}
 
   void register_on(WebKitWebContext* context);
 
@@ -24,6 +28,7 @@ class PageScheme {
 
   CommandRunner& commands_;
   WebKitWebView* view_;
+  std::function<void()> observe_;
 };
 
 }  // namespace kelpa::gtk

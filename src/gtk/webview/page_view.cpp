@@ -41,14 +41,14 @@ PageView::PageView(commands::CommandDispatcher& dispatcher, PageViewOptions opti
   webkit_settings_set_enable_page_cache(settings, FALSE);
 
   runner_ = std::make_unique<CommandRunner>(dispatcher_);
-  page_scheme_ = std::make_unique<PageScheme>(*runner_, view_);
+  page_scheme_ = std::make_unique<PageScheme>(*runner_, view_, options_.on_page_message);
   page_scheme_->register_on(context_);
   register_asset_scheme(context_);
 
   auto open_external = options_.open_external;
   navigation_ = std::make_unique<NavigationPolicy>(view_, open_external);
   bridge_ = std::make_unique<ScriptBridge>(
-      content_, view_, *runner_,
+      content_, view_,
       BridgeHooks{[this](const std::string& event) { page_listens(event); },
                   [this](const std::string& event) { events_.unlisten(event); }, open_external,
                   options_.on_page_message});

@@ -54,9 +54,8 @@ FolderDialogRequest parse_dialog_options(const std::string& json) {
 
 }  // namespace
 
-ScriptBridge::ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, CommandRunner& commands,
-                           BridgeHooks hooks)
-    : content_(content), view_(view), commands_(commands), hooks_(std::move(hooks)) {
+ScriptBridge::ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, BridgeHooks hooks)
+    : content_(content), view_(view), hooks_(std::move(hooks)) {
   g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandlerName, nullptr);
@@ -89,27 +88,6 @@ void ScriptBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   const auto kind = string_property(message, "kind");
   JSCContext* context = jsc_value_get_context(message);
 
-  if (kind == "invoke") {
-    const auto command = string_property(message, "command");
-    const auto args = string_property(message, "args");
-    if (!command || !args) {
-      reject(reply, "kelpa could not read the request from the page.");
-      return;
-    }
-    // The answer may come later, from the worker: hold the reply until then.
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(context);
-    commands_.run(*command, *args, [reply, context](commands::Reply result) {
-      if (result.ok) {
-        answer(reply, context, result.body);
-      } else {
-        reject(reply, result.body);
-      }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
-    return;
-  }
   if (kind == "listen" || kind == "unlisten") {
     const auto event = string_property(message, "event");
     if (!event) {

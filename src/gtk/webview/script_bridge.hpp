@@ -1,7 +1,9 @@
 #pragma once
-// The page's calls to the native side: a script message handler with reply.
-// Each message is an object {kind, ...}; arguments and answers travel as
-// JSON text. Only the page on kelpa's own origin is answered.
+// The page's calls to the native side other than commands (those take the
+// page scheme's invoke route): a script message handler with reply for
+// events, links and the folder dialog. Each message is an object {kind, ...};
+// arguments and answers travel as JSON text. Only the page on kelpa's own
+// origin is answered.
 
 #include <webkit2/webkit2.h>
 
@@ -9,12 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "gtk/webview/command_runner.hpp"
 #include "gtk/folder_dialog.hpp"
 
 namespace kelpa::gtk {
 
-// What the bridge needs beyond the command table.
+// What the bridge does with the page's requests.
 struct BridgeHooks {
   std::function<void(const std::string& event)> listen;
   std::function<void(const std::string& event)> unlisten;
@@ -24,8 +25,7 @@ struct BridgeHooks {
 
 class ScriptBridge {
  public:
-  ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, CommandRunner& commands,
-               BridgeHooks hooks);
+  ScriptBridge(WebKitUserContentManager* content, WebKitWebView* view, BridgeHooks hooks);
   ~ScriptBridge();
   ScriptBridge(const ScriptBridge&) = delete;
   ScriptBridge& operator=(const ScriptBridge&) = delete;
@@ -38,7 +38,6 @@ class ScriptBridge {
 
   WebKitUserContentManager* content_;
   WebKitWebView* view_;
-  CommandRunner& commands_;
   BridgeHooks hooks_;
   bool dialog_open_ = false;
 };
