@@ -1,7 +1,8 @@
 // The library listing as the page receives it, in the real web view: from
-// the page's call of list_library_notes on 10,000 notes in 500 folders to
-// the parsed records in its hands (the native walk on the worker thread, the
-// records as JSON, the bridge and the page's parse), beside
+// the page's call of list_library_notes_grouped on 10,000 notes in 500
+// folders to the records in its hands (the native walk on the worker thread,
+// the grouped JSON, the bridge, the page's parse and the records rebuilt),
+// and the same listing as whole records (list_library_notes), beside
 // `find -printf | sort` over the same tree in the same run (target: at most
 // 1.0x). Run: node bench/library_answer_bench.mjs   (needs build/ with page-host)
 import { spawnSync } from "node:child_process";
@@ -56,15 +57,29 @@ try {
   const page = await openPage({ desktop, home });
   try {
     const expected = FOLDERS * NOTES_PER_FOLDER;
-    const pageTimes = await page.session.evaluate(
-      `const times = [];
+    // The page's own steps: the grouped answer, its parse, and the records
+    // rebuilt from it as ui/bridge/groupedListing.ts rebuilds them.
+    const { pageTimes, wholeTimes } = await page.session.evaluate(
+      `const expand = (listing) => listing.notes.map((note) => {
+         if (!Array.isArray(note)) return note;
+         const [folder, name, title, updatedAtMs] = note;
+         const [directory, filePrefix] = listing.folders[folder];
+         const inFolder = directory === '' ? '' : directory + '/';
+         return { id: inFolder + name.slice(0, -3), title, filePath: filePrefix + '/' + name,
+                  relativePath: inFolder + name, directory, updatedAtMs };
+       });
+       const pageTimes = [], wholeTimes = [];
        for (let round = 0; round <= args[0]; round++) {
-         const start = performance.now();
-         const notes = await window.__kelpa.invoke('list_library_notes', { folderPath: args[1] });
+         let start = performance.now();
+         const notes = expand(await window.__kelpa.invoke('list_library_notes_grouped', { folderPath: args[1] }));
          if (notes.length !== args[2]) throw new Error('listed ' + notes.length + ' notes');
-         if (round > 0) times.push(performance.now() - start);  // the first warms the caches
+         if (round > 0) pageTimes.push(performance.now() - start);  // the first warms the caches
+         start = performance.now();
+         const whole = await window.__kelpa.invoke('list_library_notes', { folderPath: args[1] });
+         if (JSON.stringify(whole) !== JSON.stringify(notes)) throw new Error('the grouped listing differs');
+         if (round > 0) wholeTimes.push(performance.now() - start);
        }
-       return times;`,
+       return { pageTimes, wholeTimes };`,
       [ROUNDS, notebook, expected],
     );
     findSortMs(join(notebook, "notes"));
@@ -75,6 +90,10 @@ try {
       `list_library_notes as the page receives it (${expected} notes): ${value.toFixed(1)} ms vs ` +
         `find -printf | sort ${base.toFixed(1)} ms = ${(value / base).toFixed(2)}x ` +
         `(target <= 1.0x, ${value / base <= 1 ? "within" : "ABOVE"})`,
+    );
+    console.log(
+      `  the same listing as whole records (list_library_notes): ${median(wholeTimes).toFixed(1)} ms = ` +
+        `${(median(wholeTimes) / base).toFixed(2)}x`,
     );
   } finally {
     await page.close();

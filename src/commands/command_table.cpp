@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/command_decoding.hpp"
+#include "commands/grouped_listing.hpp"
 #include "desktop/autostart.hpp"
 #include "desktop/opener.hpp"
 #include "notes/library_search.hpp"
@@ -22,6 +23,7 @@ const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
       file_system(row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note)),
       file_system(row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes)),
+      file_system(row<String>("list_library_notes_grouped", {"folderPath"}, list_library_notes_grouped)),
       file_system(row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders)),
       file_system(
           row<String, String>("search_library_notes", {"folderPath", "query"}, notes::search_library_notes)),

@@ -59,6 +59,7 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>>& command_
   static const std::map<std::string, std::vector<std::pair<std::string, Kind>>> keys = {
       {"open_daily_note", {{"folderPath", Kind::string}, {"dateKey", Kind::string}}},
       {"list_library_notes", {{"folderPath", Kind::string}}},
+      {"list_library_notes_grouped", {{"folderPath", Kind::string}}},
       {"list_library_folders", {{"folderPath", Kind::string}}},
       {"open_library_note", {{"folderPath", Kind::string}, {"noteId", Kind::string}}},
       {"create_library_note",

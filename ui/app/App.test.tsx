@@ -46,7 +46,7 @@ test("start-up sends the listings and the shortcut before opening today's note",
   await startApp();
   expect(fake.commandNames()).toEqual([
     "list_library_folders",
-    "list_library_notes",
+    "list_library_notes_grouped",
     "sync_global_shortcut",
     "open_daily_note",
     // The note on screen is watched for other programs' changes.
@@ -261,7 +261,7 @@ test("Go to today while today is shown reloads nothing and only focuses the edit
 });
 
 test("a library listing failure on the daily screen shows the message and no note", async () => {
-  fake.on("list_library_notes", () => {
+  fake.on("list_library_notes_grouped", () => {
     throw "Couldn't list the notes: Permission denied (os error 13)";
   });
   await startApp();

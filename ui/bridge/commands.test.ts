@@ -4,12 +4,13 @@ import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fa
 let fake: FakeKelpa;
 beforeEach(() => {
   fake = installFakeKelpa();
+  fake.on("list_library_notes_grouped", () => ({ folders: [], notes: [] }));
 });
 afterEach(removeFakeKelpa);
 
 test.each([
   ["openDailyNote", () => commands.openDailyNote("/nb", "2026-04-18"), "open_daily_note", { folderPath: "/nb", dateKey: "2026-04-18" }],
-  ["listLibraryNotes", () => commands.listLibraryNotes("/nb"), "list_library_notes", { folderPath: "/nb" }],
+  ["listLibraryNotes", () => commands.listLibraryNotes("/nb"), "list_library_notes_grouped", { folderPath: "/nb" }],
   ["listLibraryFolders", () => commands.listLibraryFolders("/nb"), "list_library_folders", { folderPath: "/nb" }],
   ["openLibraryNote", () => commands.openLibraryNote("/nb", "projects/plan"), "open_library_note", { folderPath: "/nb", noteId: "projects/plan" }],
   ["createLibraryNote without a folder", () => commands.createLibraryNote("/nb", "Plan"), "create_library_note", { folderPath: "/nb", title: "Plan" }],

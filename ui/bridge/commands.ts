@@ -1,5 +1,6 @@
 // The page's side of the command bridge: one thin wrapper per native command,
 // so no other module spells a command name or an argument key.
+import { expandGroupedListing, type GroupedNoteListing } from "./groupedListing";
 import { kelpaRuntime } from "./kelpaRuntime";
 import type {
   FolderSummary,
@@ -24,8 +25,8 @@ export function openDailyNote(folderPath: string, dateKey: string): Promise<Note
   return invokeCommand("open_daily_note", { folderPath, dateKey });
 }
 
-export function listLibraryNotes(folderPath: string): Promise<NoteSummary[]> {
-  return invokeCommand("list_library_notes", { folderPath });
+export async function listLibraryNotes(folderPath: string): Promise<NoteSummary[]> {
+  return expandGroupedListing(await invokeCommand<GroupedNoteListing>("list_library_notes_grouped", { folderPath }));
 }
 
 export function listLibraryFolders(folderPath: string): Promise<FolderSummary[]> {

@@ -294,7 +294,11 @@ export class FakeNotebook {
 
   install(fake: FakeKelpa): this {
     fake
-      .on("list_library_notes", () => [...this.notes.keys()].sort().map((id) => this.summary(id)))
+      // Whole records: the grouped listing carries them as they are.
+      .on("list_library_notes_grouped", () => ({
+        folders: [],
+        notes: [...this.notes.keys()].sort().map((id) => this.summary(id)),
+      }))
       .on("list_library_folders", () => [...this.folders].map((path) => folderAt(path, this.clock)))
       .on("open_library_note", ({ noteId }) => {
         if (!this.notes.has(String(noteId))) throw "Couldn't read the note: No such file or directory (os error 2)";
