@@ -3,7 +3,7 @@
 import { openBuiltPage } from "./chromium.mjs";
 
 export function openHarness() {
-  return openBuiltPage("editorHarness.html", {
+  return openBuiltPage("editorHarness.html", { minify: process.env.HARNESS_MINIFY !== "0",
     isReady: () => Boolean(window.harness),
     contextOptions: { permissions: ["clipboard-read", "clipboard-write"] },
   });

@@ -1,7 +1,6 @@
 // The note editor: Markdown in, formatted text on screen, Markdown out.
 import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Editor } from "@tiptap/core";
-import { EditorContent } from "@tiptap/react";
 import { editorExtensions } from "./extensions";
 import { resolveImageSrc } from "./imagePaths";
 import {
@@ -67,8 +66,14 @@ export function MarkdownEditor({
   const knownMarkdown = useRef<string | EditorText>(value);
   const isTakingValue = useRef(false);
 
+  // The editor draws straight into this element, once. (Handing a built
+  // editor to a React wrapper moved its DOM and then set the node views and a
+  // plugin again, which drew a long note a second time.)
+  const mount = useRef<HTMLDivElement>(null);
+
   useLayoutEffect(() => {
     const instance: Editor = new Editor({
+      element: mount.current,
       extensions: editorExtensions((path) => resolveImageSrc(noteFilePath, path)),
       content: latest.current.value,
       editable: !latest.current.isLoading,
@@ -169,7 +174,7 @@ export function MarkdownEditor({
     .join(" ");
   return (
     <div className={hostClass} style={style}>
-      <EditorContent editor={editor} className="tiptap-scroll-shell" />
+      <div ref={mount} className="tiptap-scroll-shell" />
     </div>
   );
 }
