@@ -1,10 +1,7 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
+// The page's entry: small, so the first calls to the native side go out
+// while the App's code (the editor above all) is still loading.
 import "../styles/app.css";
-import { App } from "./App";
+import { sendStartupCommands } from "./startupCommands";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+sendStartupCommands();
+void import("./mountApp");

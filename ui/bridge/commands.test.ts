@@ -79,3 +79,34 @@ test.each([
 test("convertFileSrc goes through the shell", () => {
   expect(commands.convertFileSrc("/home/u/a b.png")).toBe("kelpa-asset://localhost/home/u/a%20b.png");
 });
+
+describe("answers to calls sent early", () => {
+  afterEach(() => vi.useRealTimers());
+
+  test("the first identical call takes the early answer; later and different calls ask again", async () => {
+    let reads = 0;
+    fake.on("open_daily_note", ({ dateKey }) => ({ id: dateKey, read: ++reads }));
+    commands.sendEarly(() => void commands.openDailyNote("/nb", "2026-12-16"));
+    expect(fake.calls).toHaveLength(1);
+
+    await expect(commands.openDailyNote("/nb", "2026-12-15")).resolves.toEqual({ id: "2026-12-15", read: 2 });
+    await expect(commands.openDailyNote("/nb", "2026-12-16")).resolves.toEqual({ id: "2026-12-16", read: 1 });
+    await expect(commands.openDailyNote("/nb", "2026-12-16")).resolves.toEqual({ id: "2026-12-16", read: 3 });
+    expect(fake.calls).toHaveLength(3);
+  });
+
+  test("an early answer not taken in time is dropped, and its failure is the later caller's to see", async () => {
+    vi.useFakeTimers();
+    fake.on("sync_global_shortcut", () => {
+      throw "That shortcut is taken.";
+    });
+    commands.sendEarly(() => void commands.syncGlobalShortcut("Ctrl+M").catch(() => {}));
+    await expect(commands.syncGlobalShortcut("Ctrl+M")).rejects.toBe("That shortcut is taken.");
+
+    commands.sendEarly(() => void commands.syncGlobalShortcut("Ctrl+M").catch(() => {}));
+    vi.advanceTimersByTime(3000);
+    fake.on("sync_global_shortcut", () => "Active: Ctrl+M");
+    await expect(commands.syncGlobalShortcut("Ctrl+M")).resolves.toBe("Active: Ctrl+M");
+    expect(fake.commandNames()).toEqual(["sync_global_shortcut", "sync_global_shortcut", "sync_global_shortcut"]);
+  });
+});

@@ -13,12 +13,50 @@ import type {
 
 export type CommandArgs = Record<string, unknown>;
 
-export function invokeCommand<T>(command: string, args: CommandArgs = {}): Promise<T> {
+function invokeNow<T>(command: string, args: CommandArgs): Promise<T> {
   // Resolve the runtime inside the promise so a missing bridge rejects like
   // any other command failure instead of throwing synchronously.
   return new Promise<T>((resolve, reject) => {
     kelpaRuntime().invoke(command, args).then((value) => resolve(value as T), reject);
   });
+}
+
+// Answers to calls sent before the page's main code has loaded, kept for the
+// first identical call. They are fresh only for a moment: one not taken in
+// time is dropped, and a later call asks the native side again.
+const EARLY_ANSWER_LIFETIME_MS = 3000;
+const earlyAnswers = new Map<string, Promise<unknown>>();
+const callKey = (command: string, args: CommandArgs) => command + "\n" + JSON.stringify(args);
+let keepingAnswers = false;
+
+// Runs `send`, whose command calls go out at once and whose answers wait for
+// the same calls made later (by the App as it starts).
+export function sendEarly(send: () => void): void {
+  keepingAnswers = true;
+  try {
+    send();
+  } finally {
+    keepingAnswers = false;
+  }
+}
+
+export function invokeCommand<T>(command: string, args: CommandArgs = {}): Promise<T> {
+  const key = callKey(command, args);
+  if (keepingAnswers) {
+    const answer = invokeNow<T>(command, args);
+    answer.catch(() => {});
+    earlyAnswers.set(key, answer);
+    setTimeout(() => {
+      if (earlyAnswers.get(key) === answer) earlyAnswers.delete(key);
+    }, EARLY_ANSWER_LIFETIME_MS);
+    return answer;
+  }
+  const early = earlyAnswers.get(key);
+  if (early) {
+    earlyAnswers.delete(key);
+    return early as Promise<T>;
+  }
+  return invokeNow<T>(command, args);
 }
 
 export function openDailyNote(folderPath: string, dateKey: string): Promise<NoteDocument> {
