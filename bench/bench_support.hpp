@@ -1,10 +1,12 @@
 #pragma once
 // Shared bits of the benchmarks: a monotonic clock, medians, the process's
-// peak memory, and the one line each figure is printed as.
+// peak memory, the library's folder tree, and the one line each figure is
+// printed as.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,6 +40,23 @@ inline bool reset_peak_rss() {
   clear << "5";
   clear.flush();
   return static_cast<bool>(clear);
+}
+
+// The folders of the benchmark library below `notes`, made on disk: folder i
+// hangs below folder i/5 - 1 while that one is less than four deep, so the
+// tree is both wide and nested.
+inline std::vector<std::filesystem::path> make_library_folders(const std::filesystem::path& notes, int count) {
+  std::vector<std::filesystem::path> folders;
+  std::vector<int> depth;
+  for (int i = 0; i < count; ++i) {
+    const int parent = i / 5 - 1;
+    const bool nested = parent >= 0 && depth[static_cast<std::size_t>(parent)] < 4;
+    const std::filesystem::path base = nested ? folders[static_cast<std::size_t>(parent)] : notes;
+    folders.push_back(base / ("folder-" + std::to_string(i)));
+    depth.push_back(nested ? depth[static_cast<std::size_t>(parent)] + 1 : 1);
+    std::filesystem::create_directories(folders.back());
+  }
+  return folders;
 }
 
 // "<name>: <value> vs <baseline> <unit> = <ratio>x (target <= <target>x) ok|OVER"

@@ -119,23 +119,14 @@ std::string note_text(Random& random, int number, bool with_word) {
   return text;
 }
 
-// Folder i hangs below folder i/5 when that one is less than four deep, so
-// the tree is both wide and nested. Returns the bytes written.
+// Returns the bytes written.
 std::size_t make_library(const fs::path& notes, int folders, Random& random) {
-  std::vector<fs::path> paths;
-  std::vector<int> depth;
   std::size_t bytes = 0;
   int number = 0;
-  for (int i = 0; i < folders; ++i) {
-    const int parent = i / 5 - 1;
-    const bool nested = parent >= 0 && depth[static_cast<std::size_t>(parent)] < 4;
-    const fs::path base = nested ? paths[static_cast<std::size_t>(parent)] : notes;
-    paths.push_back(base / ("folder-" + std::to_string(i)));
-    depth.push_back(nested ? depth[static_cast<std::size_t>(parent)] + 1 : 1);
-    fs::create_directories(paths.back());
+  for (const fs::path& folder : kelpa::bench::make_library_folders(notes, folders)) {
     for (int n = 0; n < kNotesPerFolder; ++n, ++number) {
       const std::string text = note_text(random, number, number % 100 == 37);
-      std::ofstream(paths.back() / ("note-" + std::to_string(n) + ".md"), std::ios::binary) << text;
+      std::ofstream(folder / ("note-" + std::to_string(n) + ".md"), std::ios::binary) << text;
       bytes += text.size();
     }
   }

@@ -32,20 +32,11 @@ constexpr int kFolders = 500;
 constexpr int kNotesPerFolder = 20;
 constexpr int kRuns = 7;
 
-// Folder i hangs below folder i/5 when that one is less than four deep, so
-// the tree is both wide and nested.
 std::vector<fs::path> make_library(const fs::path& notes) {
-  std::vector<fs::path> folders;
-  std::vector<int> depth;
-  for (int i = 0; i < kFolders; ++i) {
-    const int parent = i / 5 - 1;
-    const bool nested = parent >= 0 && depth[static_cast<std::size_t>(parent)] < 4;
-    const fs::path base = nested ? folders[static_cast<std::size_t>(parent)] : notes;
-    folders.push_back(base / ("folder-" + std::to_string(i)));
-    depth.push_back(nested ? depth[static_cast<std::size_t>(parent)] + 1 : 1);
-    fs::create_directories(folders.back());
+  std::vector<fs::path> folders = kelpa::bench::make_library_folders(notes, kFolders);
+  for (const fs::path& folder : folders) {
     for (int n = 0; n < kNotesPerFolder; ++n) {
-      std::ofstream(folders.back() / ("note-" + std::to_string(n) + ".md")) << "# Note " << n << "\n";
+      std::ofstream(folder / ("note-" + std::to_string(n) + ".md")) << "# Note " << n << "\n";
     }
   }
   return folders;
@@ -132,6 +123,10 @@ int main() {
   const Timing invoke_time = measure(
       [&] { run_shell("\"$2\" list_library_notes \"$3\" > /dev/null", notes, {invoke, invoke_args}); },
       RUSAGE_CHILDREN);
+  // The form the page asks for: the same listing grouped by folder.
+  const Timing grouped_time = measure(
+      [&] { run_shell("\"$2\" list_library_notes_grouped \"$3\" > /dev/null", notes, {invoke, invoke_args}); },
+      RUSAGE_CHILDREN);
   const Timing find_sort_time = measure(
       [&] { run_shell("find \"$1\" -name '*.md' -printf '%T@ %p\\n' | sort > /dev/null", notes); }, RUSAGE_CHILDREN);
 
@@ -139,6 +134,7 @@ int main() {
   report("list_library_notes vs find -name '*.md' -printf | sort", notes_time, find_notes_time);
   report("list_library_folders vs find -type d", folders_time, find_folders_time);
   report("kelpa-invoke list_library_notes (JSON out) vs find -printf | sort", invoke_time, find_sort_time);
+  report("kelpa-invoke list_library_notes_grouped (JSON out) vs find -printf | sort", grouped_time, find_sort_time);
 
   std::error_code ignored;
   fs::remove_all(root, ignored);
