@@ -137,16 +137,38 @@ test("quitting inside the pause writes the edit, and the app is told to end only
   expect(saves()).toEqual([{ filePath: notebook.dailyPath(TODAY), content: "start!" }]);
   expect(ready).toBe(false);
   fake.release("save_note");
+  await advance(1000);
   await act(() => quitting);
   expect(ready).toBe(true);
   await advance(1000);
   expect(saves()).toHaveLength(1);
 });
 
+// Quitting goes on once the editor has been quiet for a moment.
+async function quit(): Promise<void> {
+  const quitting = fake.prepareToQuit();
+  await advance(1000);
+  await act(() => quitting);
+}
+
+test("keys that reach the editor while quitting are written before the app is told to end", async () => {
+  notebook.writeDaily(TODAY, "start");
+  await startApp();
+  let ready = false;
+  const quitting = fake.prepareToQuit().then(() => (ready = true));
+  await advance();
+  expect(saves()).toEqual([]);
+  await type("!");
+  await advance(1000);
+  await act(() => quitting);
+  expect(ready).toBe(true);
+  expect(saves()).toEqual([{ filePath: notebook.dailyPath(TODAY), content: "start!" }]);
+});
+
 test("quitting after a failed save tries the text once more; with nothing unsaved it writes nothing", async () => {
   notebook.writeDaily(TODAY, "text");
   await startApp();
-  await act(() => fake.prepareToQuit());
+  await quit();
   expect(saves()).toEqual([]);
   const save = fake.handlers.get("save_note")!;
   fake.on("save_note", () => {
@@ -155,7 +177,7 @@ test("quitting after a failed save tries the text once more; with nothing unsave
   await type("1");
   await advance(320);
   fake.on("save_note", save);
-  await act(() => fake.prepareToQuit());
+  await quit();
   expect(saves().at(-1)).toEqual({ filePath: notebook.dailyPath(TODAY), content: "text1" });
   expect(notebook.daily.get(TODAY)).toBe("text1");
 });

@@ -32,6 +32,11 @@ import { useTextSearch } from "./useTextSearch";
 import { useDiskChanges } from "./useDiskChanges";
 import type { SaveNoteResult } from "../bridge/types";
 
+// How long the editor must stay quiet before quitting goes on, and how many
+// times a quit writes at most.
+const QUIT_QUIET_MS = 100;
+const QUIT_ROUNDS = 10;
+
 const LibraryScreen = lazyScreen(() => import("./LibraryScreen").then((module) => module.LibraryScreen));
 const SettingsPanel = lazyScreen(() => import("../settings/SettingsPanel").then((module) => module.SettingsPanel));
 
@@ -191,13 +196,20 @@ export function App() {
   useEffect(() => () => autosave.flush(), [autosave]);
   // Quitting waits until the text on show is on disk: an edit still inside
   // its pause is written at once, and an edit whose save failed is tried
-  // once more.
+  // once more. Keys typed just before the quit may still be on their way (the
+  // engine hands the page one key at a time, while the quit request comes at
+  // once), so it writes again until the editor has been quiet for a moment.
   useEffect(
     () =>
       onBeforeQuit(async () => {
-        autosave.evaluate();
-        autosave.flush();
-        await autosave.settled();
+        // Bounded: a save that keeps failing is not retried for ever.
+        for (let round = 0; round < QUIT_ROUNDS; round++) {
+          autosave.evaluate();
+          autosave.flush();
+          await autosave.settled();
+          await new Promise((resolve) => window.setTimeout(resolve, QUIT_QUIET_MS));
+          if (!autosave.hasScheduled()) return;
+        }
       }),
     [autosave],
   );
