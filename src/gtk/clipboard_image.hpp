@@ -11,7 +11,7 @@ namespace kelpa::gtk {
 
 // Asks the CLIPBOARD selection for its targets, then for the best image one
 // among them; `done` receives its bytes untouched, or nothing, on the main
-// loop.
+// loop (at once when there is no display).
 void read_clipboard_image(shell::ClipboardImageDone done);
 
 // Runs `job` on the default main loop soon; callable from any thread.
