@@ -148,4 +148,35 @@ describe("a pasted clipboard image taken natively", () => {
       },
     ),
   );
+
+  test(
+    "a large image pasted twice is stored whole both times",
+    onScreen(
+      () => journey,
+      async () => {
+        // Large enough to cross the X server in pieces.
+        const png = join(journey.dir, "noise.png");
+        await run("convert", ["-size", "600x600", "xc:", "+noise", "Random", png]);
+        const clipboard = journey.spawnOnDesktop("xclip", ["-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png]);
+        try {
+          await waitFor(
+            async () => (await run("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { env: journey.desktop.env }).catch(() => "")).includes("image/png"),
+            { what: "the image on the clipboard" },
+          );
+          const before = journey.list("notes/shot.assets").length;
+          for (const count of [before + 1, before + 2]) {
+            await journey.key("ctrl+End");
+            await journey.key("ctrl+v");
+            await waitFor(() => journey.list("notes/shot.assets").length === count, { what: `image ${count}` });
+          }
+          const pasted = journey.list("notes/shot.assets").filter((name) => name.endsWith(".png"));
+          assert.equal(pasted.length, 2);
+          for (const name of pasted) assert.deepEqual(readFileSync(journey.path("notes/shot.assets", name)), readFileSync(png));
+          assert.equal(await journey.errorLine(), null);
+        } finally {
+          clipboard.kill("SIGTERM");
+        }
+      },
+    ),
+  );
 });
