@@ -5,7 +5,10 @@
 //     own scheme (target: at most 2x). Beside it, the whole paste as the
 //     web view runs it: the engine leaves the clipboard's image at a blob:
 //     address, the page reads it back and stores it, until the file is on
-//     disk beside its note.
+//     disk beside its note. And the paste as the editor now runs it: the
+//     native side takes the image off the X clipboard (8 MiB offered as
+//     image/png by xclip) and stores it, until the file is on disk
+//     (target: at most 2x the plain fetch POST).
 //  2. Launch until the page's first message to the native side, vs a bare
 //     WebKitGTK window whose one-line page posts one message (target 1.15x).
 //  3. Memory (PSS of the program and all its WebKit child processes) once
@@ -14,7 +17,8 @@
 //     bare window's launch to its first message. The program is started by
 //     WebKitWebDriver here (the page has no other way to say the note is
 //     ready), so the figure includes the driver's session set-up.
-// Run: node bench/page_view_bench.mjs   (needs build/ with page-host)
+// Run: node bench/page_view_bench.mjs   (needs build/ with page-host; ONLY=upload
+// or ONLY=launch runs one part)
 import { spawn } from "node:child_process";
 import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -41,7 +45,7 @@ async function uploadBench(desktop) {
   const home = makeHome("kelpa-bench-");
   const notes = join(home.home, "notebook", "notes");
   mkdirSync(notes, { recursive: true });
-  const page = await openPage({ desktop, home });
+  const page = await openPage({ desktop, home, args: ["--clipboard"] });
   try {
     const { fetchTimes, invokeTimes, pasteTimes, readTimes, answer } = await page.session.evaluate(
       `const bytes = new Uint8Array(8 * 1024 * 1024);
@@ -93,9 +97,61 @@ async function uploadBench(desktop) {
       `  of which reading the blob: image back into bytes: ${median(readTimes.slice(1)).toFixed(1)} ms ` +
         `(${ratio(median(readTimes.slice(1)), median(fetchTimes.slice(1)))}x the plain fetch POST)`,
     );
+    await clipboardPasteBench(desktop, page, home);
   } finally {
     await page.close();
     home.remove();
+  }
+}
+
+// The same bytes as above, offered on the X clipboard by xclip.
+async function clipboardPasteBench(desktop, page, home) {
+  const notes = join(home.home, "notebook", "notes");
+  const offered = join(home.home, "clipboard.png");
+  const bytes = new Uint8Array(8 * 1024 * 1024);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
+  writeFileSync(offered, bytes);
+  const env = { ...process.env, ...desktop.env };
+  const xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", "image/png", "-i", offered], {
+    env,
+    stdio: "ignore",
+  });
+  try {
+    for (let tries = 0; ; tries++) {
+      const targets = await new Promise((resolve) => {
+        const probe = spawn("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { env });
+        let text = "";
+        probe.stdout.on("data", (chunk) => (text += chunk));
+        probe.once("close", () => resolve(text));
+      });
+      if (targets.includes("image/png")) break;
+      if (tries > 100) throw new Error("xclip did not offer the image");
+      await sleep(50);
+    }
+    const { clipboardTimes, fetchTimes } = await page.session.evaluate(
+      `const bytes = new Uint8Array(8 * 1024 * 1024);
+       for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
+       const clipboardTimes = [], fetchTimes = [];
+       for (let round = 0; round < args[0]; round++) {
+         let start = performance.now();
+         await window.__kelpa.invoke('save_clipboard_image', { noteFilePath: args[1] });
+         clipboardTimes.push(performance.now() - start);
+         start = performance.now();
+         await (await fetch('kelpa://localhost/', { method: 'POST', body: bytes })).arrayBuffer();
+         fetchTimes.push(performance.now() - start);
+       }
+       return { clipboardTimes, fetchTimes };`,
+      [ROUNDS + 1, join(notes, "clip.md")],
+    );
+    const stored = readdirSync(join(notes, "clip.assets"));
+    const whole = stored.filter((name) => readFileSync(join(notes, "clip.assets", name)).equals(Buffer.from(bytes)));
+    if (stored.length !== ROUNDS + 1 || whole.length !== stored.length) {
+      throw new Error(`the clipboard's images did not all reach the disk whole: ${stored.map((name) => `${name} (${statSync(join(notes, "clip.assets", name)).size} bytes)`).join(", ")}`);
+    }
+    report("8 MiB clipboard image stored natively (X clipboard to file)", median(clipboardTimes.slice(1)), "ms",
+      "plain fetch POST", median(fetchTimes.slice(1)), 2);
+  } finally {
+    xclip.kill("SIGTERM");
   }
 }
 
@@ -230,8 +286,10 @@ async function editableBench(desktop) {
 const desktop = await startXvfb();
 try {
   if (process.env.ONLY !== "launch") await uploadBench(desktop);
-  await launchBench(desktop);
-  await editableBench(desktop);
+  if (process.env.ONLY !== "upload") {
+    await launchBench(desktop);
+    await editableBench(desktop);
+  }
 } finally {
   await desktop.stop();
 }

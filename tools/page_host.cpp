@@ -1,10 +1,11 @@
 // page-host: kelpa's page in a plain window, for the end-to-end tests and
 // benchmarks of the web view. The command table runs with headless shell
-// services (no panel, no global shortcut).
+// services (no panel, no global shortcut, and no clipboard unless asked).
 //
-//   page-host [--automation] [--record-opened FILE] [--emit-at-start NAME=JSON]...
+//   page-host [--automation] [--clipboard] [--record-opened FILE] [--emit-at-start NAME=JSON]...
 //             [--emit-on-signal NAME=JSON]...
 //
+// --clipboard      commands read the X clipboard as the app does
 // --record-opened  append external links to FILE instead of opening them
 // --emit-at-start  send the event before the page has loaded
 // --emit-on-signal send the event each time the process gets SIGUSR1
@@ -23,8 +24,10 @@
 #include <vector>
 
 #include "commands/command_table.hpp"
+#include "gtk/clipboard_image.hpp"
 #include "gtk/webview/page_view.hpp"
 #include "commands/headless_shell.hpp"
+#include "shell/clipboard_relay.hpp"
 
 namespace {
 
@@ -37,6 +40,15 @@ Event parse_event(const std::string& text) {
   if (eq == std::string::npos) return {text, "null"};
   return {text.substr(0, eq), text.substr(eq + 1)};
 }
+
+// The headless services with the app's clipboard, when asked for.
+class HostShell final : public kelpa::commands::HeadlessShell {
+ public:
+  kelpa::shell::ClipboardRelay* clipboard = nullptr;
+  kelpa::Result<kelpa::commands::ClipboardImage> clipboard_image() override {
+    return clipboard != nullptr ? clipboard->read() : HeadlessShell::clipboard_image();
+  }
+};
 
 struct Host {
   kelpa::gtk::PageView* view = nullptr;
@@ -56,11 +68,14 @@ int main(int argc, char** argv) {
   kelpa::gtk::PageViewOptions options;
   std::vector<Event> at_start;
   Host host;
+  bool clipboard = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (arg == "--automation") {
       options.automation = true;
+    } else if (arg == "--clipboard") {
+      clipboard = true;
     } else if (arg == "--record-opened" && has_value) {
       const std::string file = argv[++i];
       options.open_external = [file](const std::string& uri) {
@@ -84,7 +99,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
 
-  kelpa::commands::HeadlessShell shell;
+  kelpa::shell::ClipboardRelay relay(kelpa::gtk::read_clipboard_image, kelpa::gtk::post_to_main_loop,
+                                     std::chrono::seconds(5));
+  HostShell shell;
+  if (clipboard) shell.clipboard = &relay;
   kelpa::commands::CommandDispatcher dispatcher(shell);
   kelpa::gtk::PageView view(dispatcher, options);
   host.view = &view;
@@ -99,5 +117,7 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();
+  // The view drains its worker on the way out, with the main loop stopped.
+  relay.close();
   return 0;
 }

@@ -98,3 +98,85 @@ describe("pasted images", () => {
     ),
   );
 });
+
+// The clipboard's own bytes reach the disk: a JPEG stays the JPEG it was,
+// where the engine's copy of it would be a PNG it encoded itself.
+describe("a pasted clipboard image taken natively", () => {
+  let journey;
+
+  before(async () => {
+    journey = await newJourney();
+    await journey.start();
+    await journey.write("notes/shot.md", "Shot\n");
+    await journey.openNotebook();
+    await journey.clickLabel("Notes");
+    await journey.click(".lib-note-title", "Shot");
+    await journey.waitForText(".header-title", "Shot");
+    await journey.waitForEditor();
+  });
+  after(() => journey?.close());
+
+  test(
+    "a JPEG on the clipboard is stored byte for byte as a .jpg",
+    onScreen(
+      () => journey,
+      async () => {
+        const jpeg = join(journey.dir, "blue.jpg");
+        await run("convert", ["-size", "32x24", "xc:blue", jpeg]);
+        const clipboard = journey.spawnOnDesktop("xclip", ["-quiet", "-selection", "clipboard", "-t", "image/jpeg", "-i", jpeg]);
+        try {
+          await waitFor(
+            async () => (await run("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { env: journey.desktop.env }).catch(() => "")).includes("image/jpeg"),
+            { what: "the image on the clipboard" },
+          );
+          await waitFor(() => journey.editorHasFocus(), { what: "the caret in the note" });
+          await journey.key("ctrl+End");
+          await journey.key("ctrl+v");
+          await waitFor(() => (journey.list("notes/shot.assets") ?? []).length === 1, { what: "the stored image" });
+          const [name] = journey.list("notes/shot.assets");
+          assert.match(name, /^pasted-\d+\.jpg$/);
+          assert.deepEqual(readFileSync(journey.path("notes/shot.assets", name)), readFileSync(jpeg));
+          const shown = await waitFor(() => journey.js(SHOWN_IMAGE), { what: "the image in the editor" });
+          assert.deepEqual({ width: shown.width, height: shown.height }, { width: 32, height: 24 });
+          await waitFor(() => journey.read("notes/shot.md").then((text) => text.includes(`](./shot.assets/${name})`)), {
+            what: "the reference in the note",
+          });
+          assert.equal(await journey.errorLine(), null);
+        } finally {
+          clipboard.kill("SIGTERM");
+        }
+      },
+    ),
+  );
+
+  test(
+    "a large image pasted twice is stored whole both times",
+    onScreen(
+      () => journey,
+      async () => {
+        // Large enough to cross the X server in pieces.
+        const png = join(journey.dir, "noise.png");
+        await run("convert", ["-size", "600x600", "xc:", "+noise", "Random", png]);
+        const clipboard = journey.spawnOnDesktop("xclip", ["-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png]);
+        try {
+          await waitFor(
+            async () => (await run("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { env: journey.desktop.env }).catch(() => "")).includes("image/png"),
+            { what: "the image on the clipboard" },
+          );
+          const before = journey.list("notes/shot.assets").length;
+          for (const count of [before + 1, before + 2]) {
+            await journey.key("ctrl+End");
+            await journey.key("ctrl+v");
+            await waitFor(() => journey.list("notes/shot.assets").length === count, { what: `image ${count}` });
+          }
+          const pasted = journey.list("notes/shot.assets").filter((name) => name.endsWith(".png"));
+          assert.equal(pasted.length, 2);
+          for (const name of pasted) assert.deepEqual(readFileSync(journey.path("notes/shot.assets", name)), readFileSync(png));
+          assert.equal(await journey.errorLine(), null);
+        } finally {
+          clipboard.kill("SIGTERM");
+        }
+      },
+    ),
+  );
+});

@@ -17,6 +17,14 @@ CommandRow file_system(CommandRow row) {
   row.file_system = true;
   return row;
 }
+
+// The clipboard's image stored as a pasted one: the bytes go from the
+// clipboard to the disk without crossing to the page and back.
+Result<notes::PastedImage> save_clipboard_image(ShellServices& shell, std::string note_file_path) {
+  auto image = shell.clipboard_image();
+  if (!image.ok()) return std::move(image).take_error();
+  return notes::save_pasted_image(note_file_path, image.value().bytes, image.value().mime_type);
+}
 }  // namespace
 
 const std::vector<CommandRow>& command_rows() {
@@ -41,6 +49,7 @@ const std::vector<CommandRow>& command_rows() {
                                                       notes::save_note)),
       file_system(row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
                                                      notes::save_pasted_image)),
+      file_system(row<String>("save_clipboard_image", {"noteFilePath"}, save_clipboard_image)),
       file_system(row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder)),
       file_system(row<String>("open_note_in_default_app", {"filePath"}, desktop::open_note_in_default_app)),
       row<>("toggle_main_window", {}, [](ShellServices& shell) { return shell.toggle_main_window(); }),

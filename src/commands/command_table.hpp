@@ -35,7 +35,8 @@ struct CommandRow {
   std::function<Reply(CommandArgs&, ShellServices&)> run;
   // Reads or writes the notebook (or waits on a helper program), so the
   // desktop app runs it on its worker thread, never on the main loop. Such a
-  // row must not touch the ShellServices, which belong to the main loop.
+  // row must not touch the ShellServices, which belong to the main loop,
+  // save clipboard_image(), which is made to be called from the worker.
   bool file_system = false;
 };
 

@@ -35,7 +35,7 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "open_note_in_default_app", "toggle_main_window",   "hide_main_window",
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
-                         "watch_note",           "list_library_notes_grouped"};
+                         "watch_note",           "list_library_notes_grouped", "save_clipboard_image"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_TRUE(CommandDispatcher::has_command(name)) << name;
 }
@@ -157,7 +157,8 @@ TEST(CommandDispatcher, PassesStringsUnchangedAndOperationErrorsThrough) {
 }
 
 // A shell that must never be reached: the worker thread runs the
-// file-system rows, and the shell belongs to the main loop.
+// file-system rows, and the shell belongs to the main loop (all but
+// clipboard_image(), which is made for the worker and not overridden here).
 class UntouchableShell final : public ShellServices {
  public:
   Status toggle_main_window() override { return touched("toggle_main_window"); }

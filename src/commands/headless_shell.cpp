@@ -18,4 +18,8 @@ Result<std::vector<std::string>> HeadlessShell::list_system_fonts() {
   return kelpa::desktop::list_system_fonts();
 }
 
+Result<ClipboardImage> HeadlessShell::clipboard_image() {
+  return fail("kelpa-invoke has no clipboard; paste the image in the kelpa window.");
+}
+
 }  // namespace kelpa::commands

@@ -78,6 +78,7 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>>& command_
       {"set_panel_auto_hide", {{"enabled", Kind::boolean}}},
       {"sync_global_shortcut", {{"shortcut", Kind::string}}},
       {"list_system_fonts", {}},
+      {"save_clipboard_image", {{"noteFilePath", Kind::string}}},
   };
   return keys;
 }

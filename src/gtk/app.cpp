@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <cstdio>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "commands/command_table.hpp"
+#include "shell/clipboard_relay.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/shortcut/global_shortcut.hpp"
 #include "gtk/app_options.hpp"
+#include "gtk/clipboard_image.hpp"
 #include "gtk/gtk_platform.hpp"
 #include "gtk/note_watch.hpp"
 #include "gtk/webview/page_view.hpp"
@@ -37,6 +40,9 @@ constexpr const char* kApplicationId = KELPA_APP_ID;
 
 // Tells the page that the shortcut's outcome changed.
 constexpr std::string_view kShortcutStatusEvent = "kelpa://shortcut-status";
+// How long a paste waits for the clipboard's owner to hand over its image;
+// the page then falls back on the engine's own copy.
+constexpr std::chrono::milliseconds kClipboardBound{5000};
 
 // Events to the page go through its web view, which holds them until the
 // page listens.
@@ -75,6 +81,7 @@ struct DesktopApp {
   std::unique_ptr<GlobalShortcutsPortal> portal;
   std::unique_ptr<shell::PortalShortcut> portal_shortcut;
   std::unique_ptr<NoteWatch> note_watch;
+  std::unique_ptr<shell::ClipboardRelay> clipboard;
   std::unique_ptr<shell::DesktopShell> services;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   std::unique_ptr<PageView> page;
@@ -171,6 +178,12 @@ Status start(DesktopApp& app) {
     (void)app.page_events.emit(commands::kNoteChangedEvent, "null");
   });
   app.services->set_note_watcher([&app](const std::string& file_path) { app.note_watch->watch(file_path); });
+  // A pasted image goes from the clipboard to the disk on the worker; the
+  // clipboard itself is read on the main loop.
+  app.clipboard = std::make_unique<shell::ClipboardRelay>(
+      [&app](shell::ClipboardImageDone done) { app.platform->read_clipboard_image(std::move(done)); },
+      post_to_main_loop, kClipboardBound);
+  app.services->set_clipboard_source([clipboard = app.clipboard.get()] { return clipboard->read(); });
   app.dispatcher = std::make_unique<commands::CommandDispatcher>(*app.services);
 
   // The window "main", hidden, with the page loading in it.
@@ -238,6 +251,9 @@ void on_shutdown(GApplication*, gpointer data) {
   app.page_events.attach(nullptr);
   app.platform->set_before_quit(nullptr);
   app.window.reset();
+  // The page's last commands run to their end now, with the main loop
+  // stopped: a paste waiting for the clipboard gives up at once.
+  if (app.clipboard) app.clipboard->close();
   app.page.reset();
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "gtk/clipboard_image.hpp"
+
 namespace kelpa::gtk {
 
 namespace {
@@ -30,6 +32,10 @@ struct LoopEnd {
 };
 
 }  // namespace
+
+void GtkPlatform::read_clipboard_image(shell::ClipboardImageDone done) {
+  gtk::read_clipboard_image(std::move(done));
+}
 
 void GtkPlatform::quit(int exit_status) {
   if (!exit_status_) exit_status_ = exit_status;

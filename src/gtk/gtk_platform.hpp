@@ -25,6 +25,7 @@ class GtkPlatform final : public shell::Platform {
   // Quitting first lets the page finish (see set_before_quit), then ends
   // the loop; a page that takes longer than a few seconds is not waited for.
   void quit(int exit_status) override;
+  void read_clipboard_image(shell::ClipboardImageDone done) override;
 
   // What runs before the loop ends: it is given the function to call when
   // the page is ready. Empty: quitting ends the loop at once.

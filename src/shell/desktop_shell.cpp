@@ -20,4 +20,9 @@ Result<std::string> DesktopShell::watch_note(const std::string& file_path) {
   return version;
 }
 
+Result<commands::ClipboardImage> DesktopShell::clipboard_image() {
+  if (!clipboard_source_) return commands::ShellServices::clipboard_image();
+  return clipboard_source_();
+}
+
 }  // namespace kelpa::shell

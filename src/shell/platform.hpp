@@ -7,10 +7,12 @@
 // Coordinates are physical (device) pixels with the origin at the top-left of
 // the whole screen; an implementation converts from its own units.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "base/result.hpp"
+#include "commands/shell_services.hpp"
 
 namespace kelpa::shell {
 
@@ -77,6 +79,9 @@ class PageEventSink {
   virtual Status emit(std::string_view event, std::string_view payload_json) = 0;
 };
 
+using commands::ClipboardImage;
+using ClipboardImageDone = std::function<void(std::optional<ClipboardImage>)>;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -87,6 +92,9 @@ class Platform {
   virtual PageEventSink& page_events() = 0;
   // Ends the event loop; the process then exits with `exit_status`.
   virtual void quit(int exit_status) = 0;
+  // Hands `done` the best image the system clipboard offers (see
+  // best_clipboard_image_type), or nothing; maybe later, on the UI thread.
+  virtual void read_clipboard_image(ClipboardImageDone done) = 0;
 };
 
 // What the platform reports back to the shell.

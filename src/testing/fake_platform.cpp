@@ -54,6 +54,15 @@ Status FakePlatform::emit(std::string_view event, std::string_view payload_json)
   return status;
 }
 
+void FakePlatform::read_clipboard_image(shell::ClipboardImageDone done) {
+  (void)record("read_clipboard_image");
+  if (hold_clipboard) {
+    held_clipboard_reads.push_back(std::move(done));
+    return;
+  }
+  done(clipboard_image);
+}
+
 void FakePlatform::quit(int exit_status) {
   (void)record("quit " + std::to_string(exit_status));
   quit_status = exit_status;

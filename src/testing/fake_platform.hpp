@@ -59,6 +59,9 @@ class FakePlatform final : public shell::Platform, private shell::PageEventSink 
   shell::TrayHost* tray() override { return has_tray ? &tray_icon : nullptr; }
   shell::PageEventSink& page_events() override { return *this; }
   void quit(int exit_status) override;
+  // Answers `clipboard_image` at once, or keeps `done` in
+  // held_clipboard_reads while hold_clipboard is set.
+  void read_clipboard_image(shell::ClipboardImageDone done) override;
 
   // Records a call, and answers the failure the test asked for, if any.
   Status record(const std::string& call);
@@ -77,6 +80,9 @@ class FakePlatform final : public shell::Platform, private shell::PageEventSink 
   FakeTray tray_icon;
   bool has_window = true;
   bool has_tray = true;
+  std::optional<shell::ClipboardImage> clipboard_image;
+  bool hold_clipboard = false;
+  std::vector<shell::ClipboardImageDone> held_clipboard_reads;
 
   // Firing platform events at the shell.
   shell::ShellEvents* shell = nullptr;

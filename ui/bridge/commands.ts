@@ -136,6 +136,12 @@ export function savePastedImage(
   });
 }
 
+// Stores the image on the system clipboard beside the note, as
+// savePastedImage does, without its bytes crossing to the page and back.
+export function saveClipboardImage(noteFilePath: string): Promise<PastedImage> {
+  return invokeCommand("save_clipboard_image", { noteFilePath });
+}
+
 export function deleteNote(filePath: string): Promise<unknown> {
   return invokeCommand("delete_note", { filePath });
 }

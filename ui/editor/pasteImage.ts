@@ -2,7 +2,7 @@
 // then refers to it by a relative path.
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
-import { convertFileSrc, savePastedImage } from "../bridge/commands";
+import { convertFileSrc, saveClipboardImage, savePastedImage } from "../bridge/commands";
 import { messageOf } from "../bridge/messages";
 import type { PastedImage } from "../bridge/types";
 import { altFromFileName } from "./imagePaths";
@@ -76,6 +76,43 @@ export function pastedBlobSources(slice: Slice): string[] {
   return [...sources];
 }
 
+// The one blob image of a slice that holds nothing else: what the engine
+// pastes for an image on the system clipboard.
+export function soleBlobSource(slice: Slice): string | null {
+  let sole: string | null = null;
+  let other = false;
+  slice.content.descendants((node) => {
+    if (other) return false;
+    const src = blobImageSource(node);
+    if (src) {
+      if (sole !== null) other = true;
+      sole = src;
+    } else if (node.isLeaf && !(node.isText && node.text?.trim() === "")) {
+      other = true;
+    }
+    return true;
+  });
+  return other ? null : sole;
+}
+
+function isPastedImage(value: unknown): value is PastedImage {
+  const image = value as PastedImage | null;
+  return typeof image?.filePath === "string" && typeof image.markdownPath === "string";
+}
+
+// The image stored by the native side straight from the system clipboard,
+// which spares reading the engine's copy back; null when that fails (no
+// clipboard, no image type the native side takes, a clipboard owner too slow
+// to answer), and the engine's copy is stored instead.
+async function storeClipboardImage(noteFilePath: string): Promise<PastedImage | null> {
+  try {
+    const image: unknown = await saveClipboardImage(noteFilePath);
+    return isPastedImage(image) ? image : null;
+  } catch {
+    return null;
+  }
+}
+
 async function storeBlobImage(src: string, noteFilePath: string): Promise<PastedImage> {
   // Read straight into bytes: going through a Blob first costs an extra copy
   // of the whole image in WebKit.
@@ -106,7 +143,11 @@ function withStoredImages(fragment: Fragment, stored: Map<string, PastedImage | 
 export async function storePastedSlice(slice: Slice, target: PasteImageTarget): Promise<void> {
   const stored = new Map<string, PastedImage | null>();
   let failure: string | null = null;
+  const sole = soleBlobSource(slice);
+  const fromClipboard = sole ? await storeClipboardImage(target.noteFilePath) : null;
+  if (sole && fromClipboard) stored.set(sole, fromClipboard);
   for (const src of pastedBlobSources(slice)) {
+    if (stored.has(src)) continue;
     try {
       stored.set(src, await storeBlobImage(src, target.noteFilePath));
     } catch (error) {
