@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   };
 
   kelpa::shell::ClipboardRelay relay(kelpa::gtk::read_clipboard_image, kelpa::gtk::post_to_main_loop,
-                                     std::chrono::seconds(5));
+                                     kelpa::shell::kClipboardWait);
   HostShell shell;
   if (clipboard) shell.clipboard = &relay;
   kelpa::commands::CommandDispatcher dispatcher(shell);

@@ -5,16 +5,10 @@
 
 #include "commands/records_json.hpp"
 #include "notes/notebook.hpp"
+#include "notes/paths.hpp"
 
 namespace kelpa::commands {
 namespace {
-
-std::string joined(std::string_view prefix, std::string_view name) {
-  std::string text(prefix);
-  if (!prefix.empty()) text += '/';
-  text.append(name);
-  return text;
-}
 
 // The note's file name and its folder's path prefix, when its record is the
 // one the page would rebuild from them.
@@ -26,8 +20,8 @@ struct Rebuilt {
 std::optional<Rebuilt> rebuildable(const notes::NoteSummary& note) {
   const std::string_view relative = note.relativePath;
   const std::string_view name = relative.substr(relative.rfind('/') + 1);  // npos + 1 == 0
-  if (name.size() < 3 || relative != joined(note.directory, name)) return std::nullopt;
-  if (note.id != joined(note.directory, name.substr(0, name.size() - 3))) return std::nullopt;
+  if (name.size() < 3 || relative != notes::join_library_text(note.directory, name)) return std::nullopt;
+  if (note.id != notes::join_library_text(note.directory, name.substr(0, name.size() - 3))) return std::nullopt;
   const std::string_view file = note.filePath;
   if (file.size() <= name.size() + 1 || !file.ends_with(name) || file[file.size() - name.size() - 1] != '/') {
     return std::nullopt;

@@ -47,5 +47,4 @@ inline constexpr const char* kNoteChangedEvent = "kelpa://note-changed";
 // The message of the panel commands when there is no panel window.
 inline constexpr const char* kNoMainPanel = "kelpa could not find the main panel.";
 
-
 }  // namespace kelpa::commands

@@ -3,7 +3,6 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <chrono>
 #include <csignal>
 
 #include <cstdio>
@@ -40,9 +39,6 @@ constexpr const char* kApplicationId = KELPA_APP_ID;
 
 // Tells the page that the shortcut's outcome changed.
 constexpr std::string_view kShortcutStatusEvent = "kelpa://shortcut-status";
-// How long a paste waits for the clipboard's owner to hand over its image;
-// the page then falls back on the engine's own copy.
-constexpr std::chrono::milliseconds kClipboardBound{5000};
 
 // Events to the page go through its web view, which holds them until the
 // page listens.
@@ -182,7 +178,7 @@ Status start(DesktopApp& app) {
   // clipboard itself is read on the main loop.
   app.clipboard = std::make_unique<shell::ClipboardRelay>(
       [&app](shell::ClipboardImageDone done) { app.platform->read_clipboard_image(std::move(done)); },
-      post_to_main_loop, kClipboardBound);
+      post_to_main_loop, shell::kClipboardWait);
   app.services->set_clipboard_source([clipboard = app.clipboard.get()] { return clipboard->read(); });
   app.dispatcher = std::make_unique<commands::CommandDispatcher>(*app.services);
 

@@ -26,15 +26,6 @@ namespace {
 constexpr std::string_view kScanNotesFailed = "Couldn't scan notes: ";
 constexpr std::string_view kScanFoldersFailed = "Couldn't scan folders: ";
 
-std::string joined(std::string_view prefix, std::string_view name) {
-  std::string text;
-  text.reserve(prefix.size() + 1 + name.size());
-  text.append(prefix);
-  if (!prefix.empty()) text += '/';
-  text.append(name);
-  return text;
-}
-
 struct FolderIdentity {
   dev_t device;
   ino_t inode;
@@ -95,7 +86,7 @@ class LibraryWalk {
     if (path_.empty() || path_.back() != '/') path_ += '/';
     path_.append(name);
     // A name that is not UTF-8 is left out of library texts, as everywhere.
-    if (is_valid_utf8(name)) relative_ = joined(relative_, name);
+    if (is_valid_utf8(name)) relative_ = join_library_text(relative_, name);
     Status status = walk_open(fd, visit);
     path_.resize(path_size);
     relative_.resize(relative_size);
@@ -182,8 +173,8 @@ Status append_note(const LibraryWalk& walk, std::string_view name, Millis update
   const std::string_view stem = stem_of_note_name(name);
   NoteSummary note;
   if (is_valid_utf8(name) && stem != "." && stem != "..") {
-    note.id = joined(walk.relative(), stem);
-    note.relativePath = joined(walk.relative(), name);
+    note.id = join_library_text(walk.relative(), stem);
+    note.relativePath = join_library_text(walk.relative(), name);
   } else {
     // Names that drop out of library texts follow the general rules, which
     // may find no usable text at all.
@@ -258,7 +249,7 @@ struct FolderVisitor {
     // Left out, with all it holds, as in the note listing.
     if (!is_valid_utf8(name)) return ok_status();
     FolderSummary folder;
-    folder.id = joined(walk.relative(), name);
+    folder.id = join_library_text(walk.relative(), name);
     folder.name = std::string(name);
     folder.relativePath = folder.id;
     folder.directory = walk.relative();

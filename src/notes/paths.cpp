@@ -122,6 +122,15 @@ std::string title_from_path(const fs::path& path) {
   return title.empty() ? "Untitled" : title;
 }
 
+std::string join_library_text(std::string_view prefix, std::string_view name) {
+  std::string text;
+  text.reserve(prefix.size() + 1 + name.size());
+  text.append(prefix);
+  if (!prefix.empty()) text += '/';
+  text.append(name);
+  return text;
+}
+
 std::string title_from_note_name(std::string_view file_name) {
   // Plain names (ASCII letters, digits, "-", "_", " " and inner dots, ending
   // in ".md") take a direct path; anything else takes the general rules.

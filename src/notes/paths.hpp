@@ -34,6 +34,10 @@ std::string title_from_path(const fs::path& path);
 // The same for a bare file name, quicker for the plain names most notes have.
 std::string title_from_note_name(std::string_view file_name);
 
+// A library text one level down: "name" below the top, else "prefix/name"
+// (the form of every id, relative path and directory the listings give).
+std::string join_library_text(std::string_view prefix, std::string_view name);
+
 // Plain name components joined with "/" ("/a/./b/c.md" -> "a/b/c.md").
 std::string normalize_path_string(const fs::path& path);
 

@@ -23,6 +23,10 @@ namespace kelpa::shell {
 // Nothing when none is offered (a bitmap alone, say, is not taken).
 std::optional<std::string> best_clipboard_image_type(const std::vector<std::string>& targets);
 
+// How long a paste waits for the clipboard's owner to hand over its image;
+// the page then falls back on the engine's own copy.
+inline constexpr std::chrono::milliseconds kClipboardWait{5000};
+
 class ClipboardRelay {
  public:
   // Runs a job on the UI thread, soon; callable from any thread.
