@@ -22,7 +22,7 @@
 #include "gtk/webview/page_view.hpp"
 #include "gtk/panel_window.hpp"
 #include "gtk/dbus/global_shortcuts_portal.hpp"
-#include "gtk/tray_icons.hpp"
+#include "gtk/tray/tray_icon.hpp"
 #include "gtk/x11/hot_keys.hpp"
 #include "shell/panel.hpp"
 #include "shell/shell_event_handler.hpp"
@@ -82,7 +82,7 @@ struct DesktopApp {
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   std::unique_ptr<PageView> page;
   std::unique_ptr<PanelWindow> window;
-  std::unique_ptr<TrayIcons> tray;
+  std::unique_ptr<TrayIcon> tray;
 };
 
 void quit_activated(GSimpleAction*, GVariant*, gpointer data) {
@@ -197,7 +197,7 @@ Status start(DesktopApp& app) {
   // The setup step. Staying out of the taskbar and pager is how a tray app
   // keeps out of the way here; the window already asks for it.
   if (auto menu = install_app_menu(app); !menu.ok()) return menu;
-  auto tray = TrayIcons::create(*app.events);
+  auto tray = TrayIcon::create(*app.events);
   if (!tray.ok()) return std::move(tray).take_error();
   app.tray = std::move(tray).value();
   app.platform->set_tray(app.tray.get());
