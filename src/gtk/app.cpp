@@ -90,9 +90,11 @@ void toggle_activated(GSimpleAction*, GVariant*, gpointer data) {
   if (app.panel && !app.start_error) app.panel->toggle();
 }
 
-// The application-wide keys: Ctrl+Q quits. The editing keys (undo, redo, cut,
-// copy, paste, select all) are left to the page, which handles them itself.
-Status install_app_menu(DesktopApp& app) {
+// The application's actions, "quit" and "toggle" (which `kelpa --toggle`
+// reaches over D-Bus), and its one application-wide key: Ctrl+Q quits. The
+// editing keys (undo, redo, cut, copy, paste, select all) are left to the
+// page, which handles them itself.
+Status install_app_actions(DesktopApp& app) {
   GSimpleAction* quit = g_simple_action_new("quit", nullptr);
   if (quit == nullptr) return fail("kelpa could not create its Quit command.");
   g_signal_connect(quit, "activate", G_CALLBACK(quit_activated), &app);
@@ -141,7 +143,7 @@ Status start(DesktopApp& app) {
   app.services->set_clipboard_source([clipboard = app.clipboard.get()] { return clipboard->read(); });
   app.dispatcher = std::make_unique<commands::CommandDispatcher>(*app.services);
 
-  // The window "main", hidden, with the page loading in it.
+  // The panel window, hidden, with the page loading in it.
   PageViewOptions page_options;
   page_options.automation = app.options.automation;
   app.page = std::make_unique<PageView>(*app.dispatcher, std::move(page_options));
@@ -151,11 +153,11 @@ Status start(DesktopApp& app) {
     page->prepare_to_quit(std::move(ready));
   });
   app.window = std::make_unique<PanelWindow>(app.application, app.page->widget(), *app.events);
-  app.platform->set_main_window(app.window.get());
+  app.platform->set_panel_window(app.window.get());
 
   // The setup step. Staying out of the taskbar and pager is how a tray app
   // keeps out of the way here; the window already asks for it.
-  if (auto menu = install_app_menu(app); !menu.ok()) return menu;
+  if (auto actions = install_app_actions(app); !actions.ok()) return actions;
   auto tray = TrayIcon::create(*app.events);
   if (!tray.ok()) return std::move(tray).take_error();
   app.tray = std::move(tray).value();
