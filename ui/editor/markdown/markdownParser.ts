@@ -159,6 +159,8 @@ function recordingInlinePositions(StateInline: new (...args: unknown[]) => Inlin
       if (type === "text" && previous?.type === "text" && previous.meta?.at !== undefined && previous.meta.at >= at) {
         at = previous.meta.at + previous.content.length;
       }
+      // An autolink's text is pushed while the position is still at its "<".
+      if (type === "text" && previous?.type === "link_open" && previous.markup === "autolink" && previous.meta?.at === at) at++;
       token.meta = { at };
       this.lastPushed = token;
       return token;
