@@ -63,7 +63,7 @@ class SourceWriter implements MarkdownDocument {
     private readonly schema: Schema,
     private readonly source: SourceText,
     readonly doc: ProseMirrorNode,
-    private readonly sources: WeakMap<ProseMirrorNode, BlockSource>,
+    private readonly sources: Map<ProseMirrorNode, BlockSource>,
     private readonly env: Record<string, unknown>,
     private readonly resolveImageSrc: (path: string) => string,
   ) {}
