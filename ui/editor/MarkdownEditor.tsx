@@ -10,7 +10,8 @@ import {
   storePastedImage,
   storePastedSlice,
 } from "./pasteImage";
-import { type MarkdownWriter, takeInMarkdown } from "./markdown/takeInMarkdown";
+import { type MarkdownWriter, pastedMarkdown, takeInMarkdown } from "./markdown/takeInMarkdown";
+import type { Slice } from "@tiptap/pm/model";
 
 // The Markdown of the document after an edit, written when first read and
 // then kept. The editor reports every edit with one of these instead of the
@@ -78,6 +79,10 @@ export function MarkdownEditor({
       editable: !latest.current.isLoading,
       editorProps: {
         attributes: { class: "tiptap-content", spellcheck: "true" },
+        // Pasted text is read as Markdown the way a note is, so a pasted
+        // table or front matter comes in kept as written, not flattened.
+        // (Pasting as plain text goes on to the plain reading.)
+        clipboardTextParser: (text, _context, plain) => (plain ? (null as unknown as Slice) : pastedMarkdown(instance, text)),
         handlePaste: (_view, event, slice) => {
           const target: PasteImageTarget = {
             noteFilePath,
