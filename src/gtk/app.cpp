@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/command_table.hpp"
+#include "commands/page_contract.hpp"
 #include "shell/clipboard_relay.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/shortcut/global_shortcut.hpp"
@@ -36,9 +37,6 @@ namespace {
 // The D-Bus name that makes kelpa one process per session.
 // Written once, in the top-level CMakeLists.txt.
 constexpr const char* kApplicationId = KELPA_APP_ID;
-
-// Tells the page that the shortcut's outcome changed.
-constexpr std::string_view kShortcutStatusEvent = "kelpa://shortcut-status";
 
 // Events to the page go through its web view, which holds them until the
 // page listens.
@@ -126,7 +124,7 @@ void start_portal_shortcut(DesktopApp& app) {
   if (!app.portal) return;
   app.portal_shortcut = std::make_unique<shell::PortalShortcut>(
       *app.portal, optional_env("XDG_CURRENT_DESKTOP").value_or(""),
-      [&app] { (void)app.page_events.emit(kShortcutStatusEvent, "null"); });
+      [&app] { (void)app.page_events.emit(commands::kShortcutStatusEvent, "null"); });
 }
 
 // Builds the shell in start-up order; the first failure ends start-up.
