@@ -1,4 +1,4 @@
-#include "gtk/dbus/global_shortcuts_portal.hpp"
+#include "gtk/shortcut/global_shortcuts_portal.hpp"
 
 #include <unistd.h>
 

@@ -1,6 +1,9 @@
-#include "gtk/hash_icon.hpp"
+#include "gtk/tray/icon_drawing.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace kelpa::gtk {
 namespace {
@@ -65,6 +68,38 @@ TEST(HashIcon, WithAHaloTheStrokesAreEdgedInTheOtherShade) {
   for (auto [x, y] : {std::pair{0, 0}, {63, 63}, {32, 32}}) {
     EXPECT_EQ(pixel_at(icon, x, y).a, 0) << x << "," << y;
   }
+  g_object_unref(icon);
+}
+
+// A StatusNotifierItem host reads ARGB in network byte order: alpha first,
+// where the image holds RGBA.
+TEST(HashIconPixmaps, HoldEachTraySizeInArgbOrder) {
+  const GlyphStyle style{GlyphColor{1, 0, 0}, std::nullopt};
+  const std::vector<IconPixmap> pixmaps = create_hash_icon_pixmaps(style);
+  std::vector<int> sizes;
+  for (const IconPixmap& pixmap : pixmaps) {
+    sizes.push_back(pixmap.width);
+    EXPECT_EQ(pixmap.height, pixmap.width);
+    EXPECT_EQ(pixmap.argb.size(), static_cast<std::size_t>(pixmap.width * pixmap.height * 4)) << pixmap.width;
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48, 64}));
+
+  GdkPixbuf* icon = create_hash_icon(style);
+  ASSERT_NE(icon, nullptr);
+  const IconPixmap& full = pixmaps.back();
+  for (auto [x, y] : {std::pair{24, 23}, {0, 0}, {40, 41}}) {
+    const Pixel p = pixel_at(icon, x, y);
+    const std::size_t at = static_cast<std::size_t>(y * full.width + x) * 4;
+    EXPECT_EQ(full.argb[at], p.a) << x << "," << y;
+    EXPECT_EQ(full.argb[at + 1], p.r) << x << "," << y;
+    EXPECT_EQ(full.argb[at + 2], p.g) << x << "," << y;
+    EXPECT_EQ(full.argb[at + 3], p.b) << x << "," << y;
+  }
+  // A solid crossing in the glyph's red.
+  const std::size_t crossing = static_cast<std::size_t>(23 * full.width + 24) * 4;
+  EXPECT_EQ(full.argb[crossing], 255);
+  EXPECT_EQ(full.argb[crossing + 1], 255);
+  EXPECT_EQ(full.argb[crossing + 2], 0);
   g_object_unref(icon);
 }
 

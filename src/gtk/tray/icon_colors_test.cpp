@@ -1,6 +1,6 @@
 // The glyph colour from the tray's advertised colours, read from a tray
 // manager played by the test on a private Xvfb.
-#include "gtk/tray_colors.hpp"
+#include "gtk/tray/icon_colors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/shortcut/global_shortcut.hpp"
+#include "shell/shortcut/hot_key_shortcut.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,11 +18,11 @@ using ::testing::IsEmpty;
 
 Accelerator accel(const char* text) { return parse_accelerator(text).value(); }
 
-class GlobalShortcutTest : public ::testing::Test {
+class HotKeyShortcutTest : public ::testing::Test {
  protected:
   testing::FakeHotKeys hot_keys;
   int toggles = 0;
-  GlobalShortcut shortcut{hot_keys, [this] { ++toggles; }};
+  HotKeyShortcut shortcut{hot_keys, [this] { ++toggles; }};
 
   void expect_active(const std::string& request, const std::string& accelerator) {
     const auto answer = shortcut.sync(request);
@@ -31,23 +31,23 @@ class GlobalShortcutTest : public ::testing::Test {
   }
 };
 
-TEST_F(GlobalShortcutTest, NothingRegisteredAtStart) {
+TEST_F(HotKeyShortcutTest, NothingRegisteredAtStart) {
   EXPECT_THAT(hot_keys.registered(), IsEmpty());
   EXPECT_EQ(shortcut.registered_accelerator(), std::nullopt);
 }
 
-TEST_F(GlobalShortcutTest, FirstValidRequestRegistersAndStoresTheTrimmedText) {
+TEST_F(HotKeyShortcutTest, FirstValidRequestRegistersAndStoresTheTrimmedText) {
   expect_active("  CmdOrControl+Shift+M  ", "CmdOrControl+Shift+M");
   EXPECT_THAT(hot_keys.registered(), ElementsAre(accel("Ctrl+Shift+M")));
   EXPECT_EQ(shortcut.registered_accelerator(), "CmdOrControl+Shift+M");
 }
 
-TEST_F(GlobalShortcutTest, TrimsAnyUnicodeWhiteSpace) {
+TEST_F(HotKeyShortcutTest, TrimsAnyUnicodeWhiteSpace) {
   // No-break space, ideographic space, line separator, tab and newline.
   expect_active("\u00a0\u3000\tCtrl+K\n\u2028", "Ctrl+K");
 }
 
-TEST_F(GlobalShortcutTest, BlankRequestChangesNothing) {
+TEST_F(HotKeyShortcutTest, BlankRequestChangesNothing) {
   expect_active("Ctrl+K", "Ctrl+K");
   for (const char* blank : {"", "   ", "\u00a0\t\n"}) {
     SCOPED_TRACE(blank);
@@ -61,21 +61,21 @@ TEST_F(GlobalShortcutTest, BlankRequestChangesNothing) {
   EXPECT_EQ(hot_keys.unregistrations(), 0);
 }
 
-TEST_F(GlobalShortcutTest, SameTextTwiceRegistersOnce) {
+TEST_F(HotKeyShortcutTest, SameTextTwiceRegistersOnce) {
   expect_active("CmdOrControl+Shift+M", "CmdOrControl+Shift+M");
   expect_active(" CmdOrControl+Shift+M", "CmdOrControl+Shift+M");
   EXPECT_EQ(hot_keys.registrations(), 1);
   EXPECT_EQ(hot_keys.unregistrations(), 0);
 }
 
-TEST_F(GlobalShortcutTest, DifferentTextReplacesThePreviousHotKey) {
+TEST_F(HotKeyShortcutTest, DifferentTextReplacesThePreviousHotKey) {
   expect_active("Ctrl+K", "Ctrl+K");
   expect_active("Alt+Space", "Alt+Space");
   EXPECT_THAT(hot_keys.registered(), ElementsAre(accel("Alt+Space")));
   EXPECT_EQ(shortcut.registered_accelerator(), "Alt+Space");
 }
 
-TEST_F(GlobalShortcutTest, SameCombinationInOtherLetterCaseIsRegisteredAgain) {
+TEST_F(HotKeyShortcutTest, SameCombinationInOtherLetterCaseIsRegisteredAgain) {
   expect_active("CmdOrControl+Shift+M", "CmdOrControl+Shift+M");
   expect_active("cmdorcontrol+shift+m", "cmdorcontrol+shift+m");
   EXPECT_EQ(hot_keys.registrations(), 2);
@@ -84,11 +84,11 @@ TEST_F(GlobalShortcutTest, SameCombinationInOtherLetterCaseIsRegisteredAgain) {
   EXPECT_EQ(shortcut.registered_accelerator(), "cmdorcontrol+shift+m");
 }
 
-TEST_F(GlobalShortcutTest, UnreadableRequestRemovesPreviousButKeepsStoredText) {
+TEST_F(HotKeyShortcutTest, UnreadableRequestRemovesPreviousButKeepsStoredText) {
   for (const char* unreadable : {"Ctrl+Shift", "Ctrl+M+K", "Ctrl+Foo"}) {
     SCOPED_TRACE(unreadable);
     testing::FakeHotKeys keys;
-    GlobalShortcut machine(keys, [] {});
+    HotKeyShortcut machine(keys, [] {});
     ASSERT_TRUE(machine.sync("Ctrl+K").ok());
     const auto answer = machine.sync(unreadable);
     ASSERT_FALSE(answer.ok());
@@ -98,7 +98,7 @@ TEST_F(GlobalShortcutTest, UnreadableRequestRemovesPreviousButKeepsStoredText) {
   }
 }
 
-TEST_F(GlobalShortcutTest, RefusedRequestAnswersTheServiceTextUnchanged) {
+TEST_F(HotKeyShortcutTest, RefusedRequestAnswersTheServiceTextUnchanged) {
   hot_keys.take_elsewhere(accel("Ctrl+Alt+T"));
   hot_keys.remove_key("F24");
   expect_active("Ctrl+K", "Ctrl+K");
@@ -115,7 +115,7 @@ TEST_F(GlobalShortcutTest, RefusedRequestAnswersTheServiceTextUnchanged) {
   EXPECT_EQ(shortcut.registered_accelerator(), "Ctrl+K");
 }
 
-TEST_F(GlobalShortcutTest, AfterAFailureTheStoredTextCanBeRegisteredAgain) {
+TEST_F(HotKeyShortcutTest, AfterAFailureTheStoredTextCanBeRegisteredAgain) {
   expect_active("Ctrl+K", "Ctrl+K");
   ASSERT_FALSE(shortcut.sync("Ctrl+Shift").ok());
   // The stored text equals the request, but its hot key is gone.
@@ -123,7 +123,7 @@ TEST_F(GlobalShortcutTest, AfterAFailureTheStoredTextCanBeRegisteredAgain) {
   EXPECT_THAT(hot_keys.registered(), ElementsAre(accel("Ctrl+K")));
 }
 
-TEST_F(GlobalShortcutTest, AfterAFailureADifferentTextIsRegistered) {
+TEST_F(HotKeyShortcutTest, AfterAFailureADifferentTextIsRegistered) {
   expect_active("Ctrl+K", "Ctrl+K");
   ASSERT_FALSE(shortcut.sync("Ctrl+Foo").ok());
   expect_active("F5", "F5");
@@ -131,7 +131,7 @@ TEST_F(GlobalShortcutTest, AfterAFailureADifferentTextIsRegistered) {
   EXPECT_EQ(shortcut.registered_accelerator(), "F5");
 }
 
-TEST_F(GlobalShortcutTest, AfterAFailureAnotherFailureKeepsTheOldStoredText) {
+TEST_F(HotKeyShortcutTest, AfterAFailureAnotherFailureKeepsTheOldStoredText) {
   expect_active("Ctrl+K", "Ctrl+K");
   ASSERT_FALSE(shortcut.sync("Ctrl+Foo").ok());
   ASSERT_FALSE(shortcut.sync("Ctrl+K+L").ok());
@@ -139,13 +139,13 @@ TEST_F(GlobalShortcutTest, AfterAFailureAnotherFailureKeepsTheOldStoredText) {
   EXPECT_THAT(hot_keys.registered(), IsEmpty());
 }
 
-TEST_F(GlobalShortcutTest, FailedFirstRequestStoresNothing) {
+TEST_F(HotKeyShortcutTest, FailedFirstRequestStoresNothing) {
   ASSERT_FALSE(shortcut.sync("Shift").ok());
   EXPECT_EQ(shortcut.registered_accelerator(), std::nullopt);
   EXPECT_THAT(hot_keys.registered(), IsEmpty());
 }
 
-TEST_F(GlobalShortcutTest, FailedUnregistrationKeepsEverything) {
+TEST_F(HotKeyShortcutTest, FailedUnregistrationKeepsEverything) {
   expect_active("Ctrl+K", "Ctrl+K");
   hot_keys.fail_next_unregister("the X server went away");
   const auto answer = shortcut.sync("Alt+Space");
@@ -156,12 +156,12 @@ TEST_F(GlobalShortcutTest, FailedUnregistrationKeepsEverything) {
   EXPECT_EQ(shortcut.registered_accelerator(), "Ctrl+K");
 }
 
-TEST_F(GlobalShortcutTest, SingleKeyWithoutModifiers) {
+TEST_F(HotKeyShortcutTest, SingleKeyWithoutModifiers) {
   expect_active("F5", "F5");
   EXPECT_THAT(hot_keys.registered(), ElementsAre(Accelerator{{}, "F5"}));
 }
 
-TEST_F(GlobalShortcutTest, PressTogglesAndReleaseDoesNothing) {
+TEST_F(HotKeyShortcutTest, PressTogglesAndReleaseDoesNothing) {
   expect_active("CmdOrControl+Shift+M", "CmdOrControl+Shift+M");
   const Accelerator combination = accel("Ctrl+Shift+M");
   ASSERT_TRUE(hot_keys.press(combination));
@@ -172,7 +172,7 @@ TEST_F(GlobalShortcutTest, PressTogglesAndReleaseDoesNothing) {
   EXPECT_EQ(toggles, 2);
 }
 
-TEST_F(GlobalShortcutTest, ReplacedCombinationNoLongerToggles) {
+TEST_F(HotKeyShortcutTest, ReplacedCombinationNoLongerToggles) {
   expect_active("Ctrl+K", "Ctrl+K");
   expect_active("Ctrl+L", "Ctrl+L");
   EXPECT_FALSE(hot_keys.press(accel("Ctrl+K")));
@@ -180,10 +180,10 @@ TEST_F(GlobalShortcutTest, ReplacedCombinationNoLongerToggles) {
   EXPECT_EQ(toggles, 1);
 }
 
-TEST(GlobalShortcutLifetime, DestroyingItGivesTheCombinationBack) {
+TEST(HotKeyShortcutLifetime, DestroyingItGivesTheCombinationBack) {
   testing::FakeHotKeys hot_keys;
   {
-    GlobalShortcut shortcut{hot_keys, [] {}};
+    HotKeyShortcut shortcut{hot_keys, [] {}};
     ASSERT_TRUE(shortcut.sync("Ctrl+K").ok());
   }
   EXPECT_THAT(hot_keys.registered(), IsEmpty());
@@ -191,13 +191,13 @@ TEST(GlobalShortcutLifetime, DestroyingItGivesTheCombinationBack) {
 
 // The desktop app's wiring over the fake platform: the command registers the
 // combination and each press toggles the panel.
-TEST(GlobalShortcutCommand, RegistersThroughTheCommandAndTogglesThePanel) {
+TEST(HotKeyShortcutCommand, RegistersThroughTheCommandAndTogglesThePanel) {
   testing::FakePlatform platform;
   Panel panel{platform};
   testing::FakeHotKeys hot_keys;
-  GlobalShortcut shortcut{hot_keys, [&] { panel.toggle(); }};
+  HotKeyShortcut shortcut{hot_keys, [&] { panel.toggle(); }};
   DesktopShell services{panel};
-  services.set_shortcut_sync([&](const std::string& text) { return shortcut.sync(text); });
+  services.set_global_shortcut(&shortcut);
   commands::CommandDispatcher dispatcher{services};
 
   const commands::Reply reply = dispatcher.dispatch_json("sync_global_shortcut", R"({"shortcut":"  CmdOrControl+Shift+M  "})");

@@ -1,6 +1,6 @@
-#include "gtk/tray_icon.hpp"
+#include "gtk/tray/xembed_tray_icon.hpp"
 
-#include "gtk/hash_icon.hpp"
+#include "gtk/tray/icon_drawing.hpp"
 #include "gtk/x11/xlib.hpp"
 
 // GtkStatusIcon is deprecated because Wayland has no system tray; on X11 it
@@ -24,7 +24,7 @@ std::optional<shell::MouseButton> button_of(guint button) {
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(shell::ShellEvents& events) {
+Result<std::unique_ptr<XEmbedTrayIcon>> XEmbedTrayIcon::create(shell::ShellEvents& events) {
   GtkWidget* menu = gtk_menu_new();
   GtkWidget* quit = gtk_menu_item_new_with_label("Quit kelpa");
   if (menu == nullptr || quit == nullptr) return fail("kelpa could not create the tray icon's menu.");
@@ -43,7 +43,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(shell::ShellEvents& events) {
   gtk_status_icon_set_title(icon, "kelpa");
   gtk_status_icon_set_tooltip_text(icon, "kelpa");
 
-  auto tray = std::unique_ptr<TrayIcon>(new TrayIcon(events, icon, menu));
+  auto tray = std::unique_ptr<XEmbedTrayIcon>(new XEmbedTrayIcon(events, icon, menu));
   tray->paint();
   if (!tray->painted_) return fail("kelpa could not draw the tray icon.");
   // A tray that starts (or restarts) may ask for another colour, and so may
@@ -62,10 +62,10 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(shell::ShellEvents& events) {
   return tray;
 }
 
-TrayIcon::TrayIcon(shell::ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu)
+XEmbedTrayIcon::XEmbedTrayIcon(shell::ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu)
     : events_(events), icon_(icon), menu_(menu) {}
 
-TrayIcon::~TrayIcon() {
+XEmbedTrayIcon::~XEmbedTrayIcon() {
   if (settings_ != nullptr) {
     g_signal_handlers_disconnect_by_data(settings_, this);
     g_object_unref(settings_);
@@ -77,7 +77,7 @@ TrayIcon::~TrayIcon() {
   g_object_unref(menu_);
 }
 
-void TrayIcon::paint() {
+void XEmbedTrayIcon::paint() {
   GdkScreen* screen = gtk_status_icon_get_screen(icon_);
   GdkDisplay* display = screen != nullptr ? gdk_screen_get_display(screen) : gdk_display_get_default();
   const int number = screen != nullptr ? gdk_x11_screen_get_screen_number(screen) : 0;
@@ -90,9 +90,9 @@ void TrayIcon::paint() {
   painted_ = style;
 }
 
-void TrayIcon::on_look_changed(GObject*, GParamSpec*, gpointer self) { static_cast<TrayIcon*>(self)->paint(); }
+void XEmbedTrayIcon::on_look_changed(GObject*, GParamSpec*, gpointer self) { static_cast<XEmbedTrayIcon*>(self)->paint(); }
 
-std::optional<shell::PixelRect> TrayIcon::icon_rect() {
+std::optional<shell::PixelRect> XEmbedTrayIcon::icon_rect() {
   GdkScreen* screen = nullptr;
   GdkRectangle area{};
   if (!gtk_status_icon_get_geometry(icon_, &screen, &area, nullptr)) return std::nullopt;
@@ -103,8 +103,8 @@ std::optional<shell::PixelRect> TrayIcon::icon_rect() {
   return shell::PixelRect{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
 }
 
-gboolean TrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
-  auto* tray = static_cast<TrayIcon*>(self);
+gboolean XEmbedTrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+  auto* tray = static_cast<XEmbedTrayIcon*>(self);
   const auto button = button_of(event->button);
   if (!button) return FALSE;
 
@@ -129,9 +129,9 @@ gboolean TrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer sel
   return FALSE;
 }
 
-void TrayIcon::on_menu_item(GtkMenuItem* item, gpointer self) {
+void XEmbedTrayIcon::on_menu_item(GtkMenuItem* item, gpointer self) {
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kMenuItemIdKey));
-  if (id != nullptr) static_cast<TrayIcon*>(self)->events_.on_tray_menu_item(id);
+  if (id != nullptr) static_cast<XEmbedTrayIcon*>(self)->events_.on_tray_menu_item(id);
 }
 
 }  // namespace kelpa::gtk

@@ -1,11 +1,11 @@
-#include "gtk/x11/hot_keys.hpp"
+#include "gtk/shortcut/x11_hot_keys.hpp"
 
 #include <X11/extensions/XInput2.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "gtk/x11/key_codes.hpp"
+#include "gtk/shortcut/key_codes.hpp"
 #include "gtk/x11/xlib.hpp"
 
 namespace kelpa::gtk {

@@ -1,7 +1,7 @@
 #pragma once
-// The tray icon: an X11 system-tray icon with the hash artwork, the tooltip
-// "kelpa", clicks reported to the shell, and a one-item menu on the right
-// button. GtkStatusIcon is the one GTK facility that reports the icon's
+// The XEmbed tray icon: an X11 system-tray icon with the hash artwork, the
+// tooltip "kelpa", clicks reported to the shell, and a one-item menu on the
+// right button. GtkStatusIcon is the one GTK facility that reports the icon's
 // rectangle on screen, which the panel needs to drop below it.
 
 #include <gtk/gtk.h>
@@ -9,22 +9,22 @@
 #include <memory>
 #include <optional>
 
-#include "gtk/tray_colors.hpp"
+#include "gtk/tray/icon_colors.hpp"
 #include "shell/platform.hpp"
 
 namespace kelpa::gtk {
 
-class TrayIcon final : public shell::TrayHost {
+class XEmbedTrayIcon final : public shell::TrayHost {
  public:
-  static Result<std::unique_ptr<TrayIcon>> create(shell::ShellEvents& events);
-  ~TrayIcon() override;
-  TrayIcon(const TrayIcon&) = delete;
-  TrayIcon& operator=(const TrayIcon&) = delete;
+  static Result<std::unique_ptr<XEmbedTrayIcon>> create(shell::ShellEvents& events);
+  ~XEmbedTrayIcon() override;
+  XEmbedTrayIcon(const XEmbedTrayIcon&) = delete;
+  XEmbedTrayIcon& operator=(const XEmbedTrayIcon&) = delete;
 
   std::optional<shell::PixelRect> icon_rect() override;
 
  private:
-  TrayIcon(shell::ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu);
+  XEmbedTrayIcon(shell::ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu);
 
   // Draws the glyph in the colours the tray and the theme ask for now; kept
   // as it is when they have not changed.

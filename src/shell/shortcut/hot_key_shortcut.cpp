@@ -1,4 +1,4 @@
-#include "shell/shortcut/global_shortcut.hpp"
+#include "shell/shortcut/hot_key_shortcut.hpp"
 
 #include <string_view>
 
@@ -12,16 +12,16 @@ constexpr std::string_view kActive = "Active: ";
 
 }  // namespace
 
-GlobalShortcut::GlobalShortcut(HotKeyService& hot_keys, std::function<void()> toggle_panel)
+HotKeyShortcut::HotKeyShortcut(HotKeyService& hot_keys, std::function<void()> toggle_panel)
     : hot_keys_(hot_keys), toggle_panel_(std::move(toggle_panel)) {}
 
-GlobalShortcut::~GlobalShortcut() {
+HotKeyShortcut::~HotKeyShortcut() {
   if (!registered_) return;
   const auto current = parse_accelerator(*registered_);
   if (current.ok() && hot_keys_.is_registered(current.value())) (void)hot_keys_.unregister_hot_key(current.value());
 }
 
-Result<std::string> GlobalShortcut::sync(const std::string& shortcut) {
+Result<std::string> HotKeyShortcut::sync(const std::string& shortcut) {
   const std::string accelerator_text = trim_white_space(shortcut);
   if (accelerator_text.empty()) return fail("Choose a shortcut first.");
 
@@ -33,7 +33,7 @@ Result<std::string> GlobalShortcut::sync(const std::string& shortcut) {
 
 // On failure the stored text is left alone, even
 // when the previous hot key has already been removed.
-Status GlobalShortcut::replace_registration(const std::string& accelerator_text) {
+Status HotKeyShortcut::replace_registration(const std::string& accelerator_text) {
   if (registered_) {
     // The stored text was registered once, so it parses.
     const auto previous = parse_accelerator(*registered_);
@@ -50,12 +50,12 @@ Status GlobalShortcut::replace_registration(const std::string& accelerator_text)
   return hot_keys_.register_hot_key(accelerator.value(), [this](HotKeyState state) { on_hot_key(state); });
 }
 
-void GlobalShortcut::on_hot_key(HotKeyState state) {
+void HotKeyShortcut::on_hot_key(HotKeyState state) {
   if (state == HotKeyState::released) return;
   if (toggle_panel_) toggle_panel_();
 }
 
-std::optional<std::string> GlobalShortcut::registered_accelerator() {
+std::optional<std::string> HotKeyShortcut::registered_accelerator() {
   return registered_;
 }
 

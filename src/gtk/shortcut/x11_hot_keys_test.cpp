@@ -1,6 +1,6 @@
 // Runs the X11 hot keys against a private Xvfb, pressing keys with xdotool
 // (XTest) as a user would.
-#include "gtk/x11/hot_keys.hpp"
+#include "gtk/shortcut/x11_hot_keys.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gtk/x11/key_codes.hpp"
+#include "gtk/shortcut/key_codes.hpp"
 
 #include <gtest/gtest.h>
 

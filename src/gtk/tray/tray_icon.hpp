@@ -5,18 +5,18 @@
 
 #include <memory>
 
-#include "gtk/dbus/status_notifier_item.hpp"
-#include "gtk/tray_icon.hpp"
+#include "gtk/tray/status_notifier_item.hpp"
+#include "gtk/tray/xembed_tray_icon.hpp"
 #include "shell/platform.hpp"
 
 namespace kelpa::gtk {
 
-class TrayIcons final : public shell::TrayHost {
+class TrayIcon final : public shell::TrayHost {
  public:
-  static Result<std::unique_ptr<TrayIcons>> create(shell::ShellEvents& events);
-  ~TrayIcons() override;
-  TrayIcons(const TrayIcons&) = delete;
-  TrayIcons& operator=(const TrayIcons&) = delete;
+  static Result<std::unique_ptr<TrayIcon>> create(shell::ShellEvents& events);
+  ~TrayIcon() override;
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
 
   // The XEmbed icon's rectangle; none while the other icon shows (its host
   // gives the click point with each Activate instead).
@@ -25,7 +25,7 @@ class TrayIcons final : public shell::TrayHost {
   }
 
  private:
-  explicit TrayIcons(shell::ShellEvents& events) : events_(events) {}
+  explicit TrayIcon(shell::ShellEvents& events) : events_(events) {}
 
   static constexpr guint kDecisionPatienceMs = 2000;
 
@@ -37,7 +37,7 @@ class TrayIcons final : public shell::TrayHost {
   static gboolean on_undecided(gpointer self);
 
   shell::ShellEvents& events_;
-  std::unique_ptr<TrayIcon> xembed_;
+  std::unique_ptr<XEmbedTrayIcon> xembed_;
   std::unique_ptr<StatusNotifierItem> item_;
   guint undecided_timeout_ = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // kelpa's StatusNotifierItem: the tray icon as KDE, GNOME's AppIndicator
 // extension, waybar, XFCE and most other panels draw it, over the session
-// bus, with its two-item menu over com.canonical.dbusmenu.
+// bus, with its two-item menu over com.canonical.dbusmenu (DbusMenu).
 //
 // The item registers with org.kde.StatusNotifierWatcher whenever one runs
 // (again after the panel restarts), and reports whether a host draws it, so
@@ -14,16 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "gtk/tray/dbus_menu.hpp"
+#include "gtk/tray/icon_drawing.hpp"
 #include "shell/platform.hpp"
 #include "shell/tray_choice.hpp"
 
 namespace kelpa::gtk {
-
-struct IconPixmap {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> argb;  // ARGB32 in network byte order
-};
 
 class StatusNotifierItem {
  public:
@@ -61,14 +57,8 @@ class StatusNotifierItem {
                            gpointer self);
   static GVariant* on_item_property(GDBusConnection*, const char* sender, const char* path, const char* interface,
                                     const char* property, GError** error, gpointer self);
-  static void on_menu_call(GDBusConnection*, const char* sender, const char* path, const char* interface,
-                           const char* method, GVariant* parameters, GDBusMethodInvocation* invocation,
-                           gpointer self);
-  static GVariant* on_menu_property(GDBusConnection*, const char* sender, const char* path, const char* interface,
-                                    const char* property, GError** error, gpointer self);
 
   GVariant* pixmap_variant() const;
-  void menu_event(int id, const char* event_id);
 
   GDBusConnection* bus_;
   Hooks hooks_;
@@ -78,7 +68,7 @@ class StatusNotifierItem {
   shell::StatusNotifierState state_;
   GCancellable* cancellable_;
   guint item_object_ = 0;
-  guint menu_object_ = 0;
+  std::unique_ptr<DbusMenu> menu_;
   guint own_name_ = 0;
   guint watch_watcher_ = 0;
   guint host_signals_ = 0;

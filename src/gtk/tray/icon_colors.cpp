@@ -1,4 +1,4 @@
-#include "gtk/tray_colors.hpp"
+#include "gtk/tray/icon_colors.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "gtk/hash_icon.hpp"
+#include "gtk/tray/icon_drawing.hpp"
 
 #include <gdk/gdk.h>
 
@@ -11,6 +11,27 @@ constexpr double kStrokeWidth = 6.5;
 // lift the glyph off a bar of its own shade, faint where it contrasts anyway.
 constexpr double kHaloReach = 3.5;
 constexpr double kHaloAlpha = 0.55;
+
+// The sizes panels draw tray icons at; a host scales the nearest.
+constexpr int kPixmapSizes[] = {16, 22, 24, 32, 48, 64};
+
+IconPixmap argb_pixmap(GdkPixbuf* image) {
+  IconPixmap pixmap{gdk_pixbuf_get_width(image), gdk_pixbuf_get_height(image), {}};
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  const int channels = gdk_pixbuf_get_n_channels(image);
+  const guchar* pixels = gdk_pixbuf_read_pixels(image);
+  pixmap.argb.reserve(static_cast<std::size_t>(pixmap.width) * pixmap.height * 4);
+  for (int y = 0; y < pixmap.height; ++y) {
+    for (int x = 0; x < pixmap.width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      pixmap.argb.push_back(channels == 4 ? p[3] : 255);
+      pixmap.argb.push_back(p[0]);
+      pixmap.argb.push_back(p[1]);
+      pixmap.argb.push_back(p[2]);
+    }
+  }
+  return pixmap;
+}
 
 void stroke_hash(cairo_t* cr, double size, const GlyphColor& color, double alpha, double width) {
   cairo_save(cr);
@@ -62,6 +83,21 @@ GdkPixbuf* create_hash_icon(const GlyphStyle& style) {
   GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, kHashIconSize, kHashIconSize);
   cairo_surface_destroy(surface);
   return pixbuf;
+}
+
+std::vector<IconPixmap> create_hash_icon_pixmaps(const GlyphStyle& style) {
+  std::vector<IconPixmap> pixmaps;
+  GdkPixbuf* image = create_hash_icon(style);
+  if (image == nullptr) return pixmaps;
+  for (int size : kPixmapSizes) {
+    GdkPixbuf* scaled = size == kHashIconSize ? GDK_PIXBUF(g_object_ref(image))
+                                              : gdk_pixbuf_scale_simple(image, size, size, GDK_INTERP_HYPER);
+    if (scaled == nullptr) continue;
+    pixmaps.push_back(argb_pixmap(scaled));
+    g_object_unref(scaled);
+  }
+  g_object_unref(image);
+  return pixmaps;
 }
 
 }  // namespace kelpa::gtk
