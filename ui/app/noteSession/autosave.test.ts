@@ -1,6 +1,6 @@
 import { Autosave, AUTOSAVE_DELAY_MS } from "./autosave";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
-import type { NoteDocument } from "../bridge/types";
+import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../../testing/fakeNotebook";
+import type { NoteDocument } from "../../bridge/types";
 
 const NOTE: NoteDocument = {
   id: "a",

@@ -1,9 +1,9 @@
 // Carries each edit to disk: a save runs AUTOSAVE_DELAY_MS after the last
 // edit, a scheduled save is carried out at once before any load, and loads
 // can wait for every save already sent.
-import { saveNote } from "../bridge/commands";
-import { messageOf } from "../bridge/messages";
-import type { NoteDocument, SaveNoteResult } from "../bridge/types";
+import { saveNote } from "../../bridge/commands";
+import { messageOf } from "../../bridge/messages";
+import type { NoteDocument, SaveNoteResult } from "../../bridge/types";
 
 export const AUTOSAVE_DELAY_MS = 320;
 
