@@ -59,6 +59,14 @@ test.each([
   expect(takeContractBreaks()).toEqual(breaks);
 });
 
+test.each([
+  ["answered", (f: FakeKelpa) => f.on("open_note", () => null)],
+  ["held", (f: FakeKelpa) => f.hold("open_note")],
+  ["counted", (f: FakeKelpa) => f.callsOf("open_note")],
+])("a test that names a command the native half lacks stops at once (%s)", (_case, use) => {
+  expect(() => use(fake)).toThrow('"open_note" is no native command');
+});
+
 test("a command the native half lacks is refused with its text", async () => {
   await expect(kelpaRuntime().invoke("open_note", {})).rejects.toThrow('kelpa has no command named "open_note".');
   takeContractBreaks();

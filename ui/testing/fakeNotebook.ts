@@ -43,6 +43,13 @@ function keepsContract(command: string, keys: string[]): command is CommandName 
   return true;
 }
 
+// A test that answers, holds or counts a command the native half lacks would
+// pass for the wrong reason: it stops at once.
+function knownCommand(command: string): CommandName {
+  if (!isCommandName(command)) throw new Error(`"${command}" is no native command (see bridge/contract.ts)`);
+  return command;
+}
+
 interface HeldCall {
   call: RecordedCall;
   resolve: (value: unknown) => void;
@@ -61,24 +68,25 @@ export class FakeKelpa implements KelpaRuntime {
 
   // A handler returns the answer or throws the rejection (a string, as the
   // native side rejects, or an Error).
-  on(command: CommandName, handler: CommandHandler): this {
-    this.handlers.set(command, handler);
+  on(command: string, handler: CommandHandler): this {
+    this.handlers.set(knownCommand(command), handler);
     return this;
   }
 
   // Answers of this command wait until `release` is called.
-  hold(command: CommandName): this {
-    this.heldCommands.add(command);
+  hold(command: string): this {
+    this.heldCommands.add(knownCommand(command));
     return this;
   }
 
-  unhold(command: CommandName): this {
-    this.heldCommands.delete(command);
+  unhold(command: string): this {
+    this.heldCommands.delete(knownCommand(command));
     return this;
   }
 
   // Answers the oldest held call of the command (or of any command).
-  release(command?: CommandName): RecordedCall {
+  release(command?: string): RecordedCall {
+    if (command !== undefined) knownCommand(command);
     const index = this.held.findIndex((h) => command === undefined || h.call.command === command);
     if (index < 0) throw new Error(`no held call${command ? ` of ${command}` : ""}`);
     const [entry] = this.held.splice(index, 1);
@@ -91,6 +99,7 @@ export class FakeKelpa implements KelpaRuntime {
   }
 
   callsOf(command: string): RecordedCall[] {
+    knownCommand(command);
     return this.calls.filter((c) => c.command === command);
   }
 
