@@ -74,7 +74,6 @@ export function MarkdownEditor({
   useLayoutEffect(() => {
     const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
     const instance: Editor = new Editor({
-      element: mount.current,
       extensions: editorExtensions(resolveImagePath),
       editable: !latest.current.isLoading,
       editorProps: {
@@ -111,7 +110,10 @@ export function MarkdownEditor({
         latest.current.onChange(markdown);
       },
     });
+    // The note goes in before the editor is put on the page, so the page
+    // draws it once, already holding the note.
     writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath);
+    if (mount.current) instance.mount(mount.current);
     knownMarkdown.current = latest.current.value;
     currentEditor.current = instance;
     setEditor(instance);
