@@ -1,7 +1,7 @@
 #pragma once
 // The decoded argument object of one command request. A request arrives
 // either as JSON text (the bridge, kelpa-invoke) or already split into values
-// (a large upload over the page scheme); both end up here, and the command
+// (a large byte argument over the command route); both end up here, and the command
 // table reads its typed arguments from this one form.
 
 #include <cstdint>

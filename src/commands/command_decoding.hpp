@@ -66,7 +66,8 @@ Reply to_reply(Result<T>&& result) {
 // operation is bound as it is; a handler that needs the shell takes it first.
 template <class... Specs, class Handler>
 CommandRow row(std::string_view name, std::array<std::string_view, sizeof...(Specs)> keys, Handler handler) {
-  return CommandRow{name, [name, keys, handler](CommandArgs& args, ShellServices& shell) -> Reply {
+  return CommandRow{name, {keys.begin(), keys.end()},
+                    [name, keys, handler](CommandArgs& args, ShellServices& shell) -> Reply {
                       std::tuple<std::optional<typename Specs::type>...> values;
                       std::optional<std::string> rejection;
                       [&]<std::size_t... I>(std::index_sequence<I...>) {

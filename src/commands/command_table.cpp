@@ -13,8 +13,8 @@ namespace kelpa::commands {
 
 namespace {
 // Marks a row as one that reaches the disk or a helper program.
-CommandRow file_system(CommandRow row) {
-  row.file_system = true;
+CommandRow on_worker(CommandRow row) {
+  row.runs_on_worker = true;
   return row;
 }
 
@@ -29,29 +29,29 @@ Result<notes::PastedImage> save_clipboard_image(ShellServices& shell, std::strin
 
 const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
-      file_system(row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note)),
-      file_system(row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes)),
-      file_system(row<String>("list_library_notes_grouped", {"folderPath"}, list_library_notes_grouped)),
-      file_system(row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders)),
-      file_system(
+      on_worker(row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note)),
+      on_worker(row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes)),
+      on_worker(row<String>("list_library_notes_grouped", {"folderPath"}, list_library_notes_grouped)),
+      on_worker(row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders)),
+      on_worker(
           row<String, String>("search_library_notes", {"folderPath", "query"}, notes::search_library_notes)),
-      file_system(row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note)),
-      file_system(row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
-                                                      notes::create_library_note)),
-      file_system(
+      on_worker(row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note)),
+      on_worker(row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
+                                                    notes::create_library_note)),
+      on_worker(
           row<String, String>("create_library_folder", {"folderPath", "directory"}, notes::create_library_folder)),
-      file_system(row<String, String, String>("rename_library_note", {"folderPath", "noteId", "title"},
-                                              notes::rename_library_note)),
-      file_system(
+      on_worker(row<String, String, String>("rename_library_note", {"folderPath", "noteId", "title"},
+                                            notes::rename_library_note)),
+      on_worker(
           row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder)),
-      file_system(row<String>("delete_note", {"filePath"}, notes::delete_note)),
-      file_system(row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"},
-                                                      notes::save_note)),
-      file_system(row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
-                                                     notes::save_pasted_image)),
-      file_system(row<String>("save_clipboard_image", {"noteFilePath"}, save_clipboard_image)),
-      file_system(row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder)),
-      file_system(row<String>("open_note_in_default_app", {"filePath"}, desktop::open_note_in_default_app)),
+      on_worker(row<String>("delete_note", {"filePath"}, notes::delete_note)),
+      on_worker(row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"},
+                                                    notes::save_note)),
+      on_worker(row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
+                                                   notes::save_pasted_image)),
+      on_worker(row<String>("save_clipboard_image", {"noteFilePath"}, save_clipboard_image)),
+      on_worker(row<String>("reveal_note_in_finder", {"filePath"}, desktop::reveal_note_in_finder)),
+      on_worker(row<String>("open_note_in_default_app", {"filePath"}, desktop::open_note_in_default_app)),
       row<>("toggle_main_window", {}, [](ShellServices& shell) { return shell.toggle_main_window(); }),
       row<>("hide_main_window", {}, [](ShellServices& shell) { return shell.hide_main_window(); }),
       row<Boolean>("set_panel_auto_hide", {"enabled"},
@@ -62,51 +62,45 @@ const std::vector<CommandRow>& command_rows() {
       row<String>("sync_global_shortcut", {"shortcut"},
                   [](ShellServices& shell, std::string shortcut) { return shell.sync_global_shortcut(shortcut); }),
       row<>("list_system_fonts", {}, [](ShellServices& shell) { return shell.list_system_fonts(); }),
-      file_system(row<>("get_launch_at_login", {}, desktop::launch_at_login)),
-      file_system(row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login)),
+      on_worker(row<>("get_launch_at_login", {}, desktop::launch_at_login)),
+      on_worker(row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login)),
       row<String>("watch_note", {"filePath"},
                   [](ShellServices& shell, std::string file_path) { return shell.watch_note(file_path); }),
   };
   return rows;
 }
 
-namespace {
-const CommandRow* find_row(std::string_view name) {
+const CommandRow* CommandDispatcher::find(std::string_view name) {
   const auto& rows = command_rows();
   auto it = std::find_if(rows.begin(), rows.end(), [&](const CommandRow& r) { return r.name == name; });
   return it == rows.end() ? nullptr : &*it;
 }
 
-std::string unknown_command(std::string_view name) { return "kelpa has no command named " + json_quote(name) + "."; }
-}  // namespace
-
-bool CommandDispatcher::has_command(std::string_view name) { return find_row(name) != nullptr; }
-
-bool CommandDispatcher::runs_on_worker(std::string_view name) {
-  const CommandRow* command = find_row(name);
-  return command != nullptr && command->file_system;
+Reply CommandDispatcher::unknown_command(std::string_view name) {
+  return Reply::rejection("kelpa has no command named " + json_quote(name) + ".", Reply::Stage::unknown_command);
 }
 
 Reply CommandDispatcher::dispatch(std::string_view name, CommandArgs args) {
-  const CommandRow* command = find_row(name);
-  if (command == nullptr) return Reply::rejection(unknown_command(name), Reply::Stage::unknown_command);
+  const CommandRow* command = find(name);
+  if (command == nullptr) return unknown_command(name);
   return command->run(args, shell_);
 }
 
 Reply CommandDispatcher::dispatch_json(std::string_view name, std::string json_args) {
-  return dispatch_json_with_bytes(name, std::move(json_args), {}, {});
+  const CommandRow* command = find(name);
+  if (command == nullptr) return unknown_command(name);
+  return run_json(*command, std::move(json_args));
 }
 
-Reply CommandDispatcher::dispatch_json_with_bytes(std::string_view name, std::string json_args,
-                                                  const std::string& bytes_key, std::vector<std::uint8_t> bytes) {
-  if (!has_command(name)) return Reply::rejection(unknown_command(name), Reply::Stage::unknown_command);
+Reply CommandDispatcher::run_json(const CommandRow& row, std::string json_args, const std::string& bytes_key,
+                                  std::vector<std::uint8_t> bytes) {
   auto args = decode_json_args(std::move(json_args));
   if (!args.ok()) {
-    return Reply::rejection("Invalid arguments for the command " + json_quote(name) + ": " + args.error() + ".",
+    return Reply::rejection("Invalid arguments for the command " + json_quote(row.name) + ": " + args.error() + ".",
                             Reply::Stage::invalid_arguments);
   }
   if (!bytes_key.empty()) args.value()[bytes_key] = std::move(bytes);
-  return dispatch(name, std::move(args).value());
+  return row.run(args.value(), shell_);
 }
 
 std::string argument_rejection(std::string_view command, std::string_view key, std::string_view expected,

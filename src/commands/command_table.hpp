@@ -32,12 +32,14 @@ struct Reply {
 
 struct CommandRow {
   std::string_view name;
+  // The keys the command reads, in the order it reads them.
+  std::vector<std::string_view> argument_keys;
   std::function<Reply(CommandArgs&, ShellServices&)> run;
   // Reads or writes the notebook (or waits on a helper program), so the
   // desktop app runs it on its worker thread, never on the main loop. Such a
   // row must not touch the ShellServices, which belong to the main loop,
   // save clipboard_image(), which is made to be called from the worker.
-  bool file_system = false;
+  bool runs_on_worker = false;
 };
 
 // All commands, in one place.
@@ -48,16 +50,20 @@ class CommandDispatcher {
  public:
   explicit CommandDispatcher(ShellServices& shell) : shell_(shell) {}
 
+  // The row named exactly `name`, or null. A caller that must choose the
+  // thread first looks the row up once here and then runs it with run_json().
+  static const CommandRow* find(std::string_view name);
+  // The answer to a call of a name the table does not have.
+  static Reply unknown_command(std::string_view name);
+
   Reply dispatch(std::string_view name, CommandArgs args);
   Reply dispatch_json(std::string_view name, std::string json_args);
-  // The same with one large byte argument that arrived beside the JSON.
-  Reply dispatch_json_with_bytes(std::string_view name, std::string json_args, const std::string& bytes_key,
-                                 std::vector<std::uint8_t> bytes);
-
-  static bool has_command(std::string_view name);
-  // True for the file-system rows; dispatching one of them is safe from any
-  // one thread at a time, since it touches nothing but its own arguments.
-  static bool runs_on_worker(std::string_view name);
+  // Decodes the JSON arguments and runs the row; with a `bytes_key`, one large
+  // byte argument that arrived beside the JSON joins them under that key. A
+  // worker row is safe to run so from any one thread at a time, since it
+  // touches nothing but its own arguments.
+  Reply run_json(const CommandRow& row, std::string json_args, const std::string& bytes_key = {},
+                 std::vector<std::uint8_t> bytes = {});
 
  private:
   ShellServices& shell_;

@@ -37,7 +37,7 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
                          "watch_note",           "list_library_notes_grouped", "save_clipboard_image"};
   EXPECT_EQ(command_rows().size(), std::size(names));
-  for (const char* name : names) EXPECT_TRUE(CommandDispatcher::has_command(name)) << name;
+  for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;
 }
 
 TEST(CommandTable, NamesDifferingOnlyInCaseAreUnknownCommands) {
@@ -179,9 +179,8 @@ TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
                                               "sync_global_shortcut", "list_system_fonts", "watch_note"};
   for (const CommandRow& row : command_rows()) {
     const bool window_command = std::find(main_loop.begin(), main_loop.end(), row.name) != main_loop.end();
-    EXPECT_EQ(CommandDispatcher::runs_on_worker(row.name), !window_command) << row.name;
+    EXPECT_EQ(row.runs_on_worker, !window_command) << row.name;
   }
-  EXPECT_FALSE(CommandDispatcher::runs_on_worker("no_such_command"));
 
   // Every file-system row, run on bad and on plausible arguments, leaves
   // the shell alone.
@@ -191,7 +190,7 @@ TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
   const std::string folder = json_quote((dir / "nb").string());
   const std::string note = json_quote((dir / "nb/notes/a.md").string());
   for (const CommandRow& row : command_rows()) {
-    if (!row.file_system) continue;
+    if (!row.runs_on_worker) continue;
     // The opener rows would start the desktop's helpers; their rejections
     // are enough here.
     const bool opener = row.name == "reveal_note_in_finder" || row.name == "open_note_in_default_app";

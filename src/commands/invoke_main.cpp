@@ -1,7 +1,8 @@
 // kelpa-invoke COMMAND [JSON-ARGS | -]
 // Runs one command of the command table without the desktop shell. Exit 0
 // with the JSON answer on standard output; exit 1 with the rejection text on
-// standard error; exit 2 on a usage error.
+// standard error; exit 2 on a usage error. `kelpa-invoke --contract` prints
+// what the page must spell alike (commands, their keys, events, the route).
 
 #include <malloc.h>
 
@@ -12,15 +13,18 @@
 
 #include "commands/command_table.hpp"
 #include "commands/headless_shell.hpp"
+#include "commands/page_contract.hpp"
 
 namespace {
 
 void print_usage(std::ostream& out) {
   out << "usage: kelpa-invoke COMMAND [JSON-ARGS | -]\n"
-         "       kelpa-invoke --help | --version\n"
+         "       kelpa-invoke --help | --version | --contract\n"
          "  Runs one kelpa command and prints its JSON answer.\n"
          "  JSON-ARGS is one JSON object (default {}); - reads it from standard input.\n"
-         "  Exits 0 with the answer, 1 with the command's message, 2 on a usage error.\n";
+         "  Exits 0 with the answer, 1 with the command's message, 2 on a usage error.\n"
+         "  --contract prints, as JSON, each command with its argument keys, the events\n"
+         "  the page can listen to and the address prefix of the command route.\n";
 }
 
 void print_commands(std::ostream& out) {
@@ -57,6 +61,10 @@ int main(int argc, char** argv) {
   }
   if (name == "--version") {
     std::cout << "kelpa-invoke " << KELPA_VERSION << '\n';
+    return 0;
+  }
+  if (name == "--contract") {
+    std::cout << kelpa::commands::page_contract_json() << '\n';
     return 0;
   }
   // Command names never begin with "-": anything else so spelled is an

@@ -41,9 +41,6 @@ class ShellServices {
   virtual Result<ClipboardImage> clipboard_image() { return fail(kNoClipboard); }
 };
 
-// The event the page receives when the watched note changed on disk.
-inline constexpr const char* kNoteChangedEvent = "kelpa://note-changed";
-
 // The message of the panel commands when there is no panel window.
 inline constexpr const char* kNoMainPanel = "kelpa could not find the main panel.";
 

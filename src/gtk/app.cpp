@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/command_table.hpp"
+#include "commands/page_contract.hpp"
 #include "shell/clipboard_relay.hpp"
 #include "shell/desktop_shell.hpp"
 #include "gtk/app_options.hpp"
@@ -33,9 +34,6 @@ namespace {
 // The D-Bus name that makes kelpa one process per session.
 // Written once, in the top-level CMakeLists.txt.
 constexpr const char* kApplicationId = KELPA_APP_ID;
-
-// Tells the page that the shortcut's outcome changed.
-constexpr std::string_view kShortcutStatusEvent = "kelpa://shortcut-status";
 
 // Events to the page go through its web view, which holds them until the
 // page listens.
@@ -122,7 +120,9 @@ Status start(DesktopApp& app) {
   // is told, and asks again for the outcome.
   ShortcutHooks shortcut_hooks;
   shortcut_hooks.pressed = [&app] { app.panel->toggle(); };
-  shortcut_hooks.outcome_changed = [&app] { (void)app.page_events.emit(kShortcutStatusEvent, "null"); };
+  shortcut_hooks.outcome_changed = [&app] {
+    (void)app.page_events.emit(commands::kShortcutStatusEvent, "null");
+  };
   app.shortcut = create_desktop_shortcut(ShortcutSession::from_environment(), kApplicationId, std::move(shortcut_hooks));
 
   // The command table.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/placement.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/shell_services.hpp"
 
 namespace kelpa::shell {
@@ -50,7 +51,7 @@ void Panel::reveal(std::optional<PixelPoint> click) {
   (void)window->unminimize();
   (void)window->show();
   (void)window->focus();
-  (void)platform_.page_events().emit(kPanelOpenedEvent, "null");
+  (void)platform_.page_events().emit(commands::kPanelOpenedEvent, "null");
 }
 
 void Panel::toggle(std::optional<PixelPoint> click) {

@@ -132,6 +132,5 @@ class ShellEvents {
 inline constexpr std::string_view kPanelWindowLabel = "panel";
 inline constexpr std::string_view kQuitMenuItemId = "quit";
 inline constexpr std::string_view kShowMenuItemId = "show";
-inline constexpr std::string_view kPanelOpenedEvent = "kelpa://panel-opened";
 
 }  // namespace kelpa::shell

@@ -1,6 +1,6 @@
 #pragma once
 // Decoding of %XX escapes in addresses the page builds (asset addresses,
-// upload query strings).
+// the command route's query strings).
 
 #include <optional>
 #include <string>

@@ -1,13 +1,14 @@
 // Every event the native side sends the page. The page subscribes to them
-// through useNativeEvent and spells their names nowhere else.
-import { NOTE_CHANGED_EVENT } from "../bridge/commands";
+// through useNativeEvent; the names are the contract's (bridge/contract.ts),
+// which is checked against the native half's.
+import { NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT } from "../bridge/contract";
 
 export const NATIVE_EVENTS = {
   // The panel was revealed (a tray click, the shortcut, `kelpa --toggle`).
-  panelOpened: "kelpa://panel-opened",
+  panelOpened: PANEL_OPENED_EVENT,
   // The desktop answered a shortcut request later than the request itself
   // (a portal may first ask the user): asking again gets the outcome.
-  shortcutStatus: "kelpa://shortcut-status",
+  shortcutStatus: SHORTCUT_STATUS_EVENT,
   // Another program changed the watched note.
   noteChanged: NOTE_CHANGED_EVENT,
 } as const;

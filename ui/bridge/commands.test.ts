@@ -1,5 +1,7 @@
 import * as commands from "./commands";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+import { PANEL_OPENED_EVENT } from "./contract";
+import { kelpaRuntime } from "./kelpaRuntime";
+import { installFakeKelpa, removeFakeKelpa, takeContractBreaks, type FakeKelpa } from "../testing/fakeNotebook";
 
 let fake: FakeKelpa;
 beforeEach(() => {
@@ -25,9 +27,49 @@ test.each([
   ["syncGlobalShortcut", () => commands.syncGlobalShortcut("CmdOrControl+Shift+M"), "sync_global_shortcut", { shortcut: "CmdOrControl+Shift+M" }],
   ["setPanelAutoHide", () => commands.setPanelAutoHide(false), "set_panel_auto_hide", { enabled: false }],
   ["listSystemFonts", () => commands.listSystemFonts(), "list_system_fonts", {}],
+  ["searchLibraryNotes", () => commands.searchLibraryNotes("/nb", "plan b"), "search_library_notes", { folderPath: "/nb", query: "plan b" }],
+  ["saveNote over a version", () => commands.saveNote("/nb/a.md", "x", "12:3:4"), "save_note", { filePath: "/nb/a.md", content: "x", baseVersion: "12:3:4" }],
+  ["watchNote", () => commands.watchNote("/nb/a.md"), "watch_note", { filePath: "/nb/a.md" }],
+  ["saveClipboardImage", () => commands.saveClipboardImage("/nb/a.md"), "save_clipboard_image", { noteFilePath: "/nb/a.md" }],
+  ["openNoteInDefaultApp", () => commands.openNoteInDefaultApp("/nb/a.md"), "open_note_in_default_app", { filePath: "/nb/a.md" }],
+  ["revealNoteInFileManager", () => commands.revealNoteInFileManager("/nb/a.md"), "reveal_note_in_finder", { filePath: "/nb/a.md" }],
+  ["getLaunchAtLogin", () => commands.getLaunchAtLogin(), "get_launch_at_login", {}],
+  ["setLaunchAtLogin", () => commands.setLaunchAtLogin(true), "set_launch_at_login", { enabled: true }],
 ] as const)("%s sends its command with exact argument keys", async (_name, call, command, args) => {
+  // The fake also holds the call to the contract, which is compared with the
+  // native half's (contract.test.ts).
   await call();
   expect(fake.calls).toEqual([{ command, args }]);
+});
+
+test.each([
+  ["a command the native half lacks", () => kelpaRuntime().invoke("open_note", {}), ['the page called "open_note", which is no native command']],
+  [
+    "a key the command does not read",
+    () => kelpaRuntime().invoke("save_note", { filePath: "/a.md", text: "x" }),
+    ['the page sent "save_note" the keys text, which it does not read'],
+  ],
+  [
+    "a byte key the command does not read",
+    () => kelpaRuntime().invokeWithBytes("save_pasted_image", { noteFilePath: "/a.md" }, "data", new Uint8Array([1])),
+    ['the page sent "save_pasted_image" the keys data, which it does not read'],
+  ],
+])("the fake runtime notes a call outside the contract: %s", async (_case, call, breaks) => {
+  await call().catch(() => {});
+  expect(takeContractBreaks()).toEqual(breaks);
+});
+
+test.each([
+  ["answered", (f: FakeKelpa) => f.on("open_note", () => null)],
+  ["held", (f: FakeKelpa) => f.hold("open_note")],
+  ["counted", (f: FakeKelpa) => f.callsOf("open_note")],
+])("a test that names a command the native half lacks stops at once (%s)", (_case, use) => {
+  expect(() => use(fake)).toThrow('"open_note" is no native command');
+});
+
+test("a command the native half lacks is refused with its text", async () => {
+  await expect(kelpaRuntime().invoke("open_note", {})).rejects.toThrow('kelpa has no command named "open_note".');
+  takeContractBreaks();
 });
 
 test("savePastedImage sends the bytes as a body, not as a JSON array", async () => {
@@ -59,11 +101,11 @@ test("a missing bridge rejects instead of throwing", async () => {
 
 test("listenEvent delivers each event and stops after unsubscribing", async () => {
   const handler = vi.fn();
-  const unlisten = await commands.listenEvent("kelpa://panel-opened", handler);
-  fake.emit("kelpa://panel-opened");
-  fake.emit("kelpa://panel-opened");
+  const unlisten = await commands.listenEvent(PANEL_OPENED_EVENT, handler);
+  fake.emit(PANEL_OPENED_EVENT);
+  fake.emit(PANEL_OPENED_EVENT);
   unlisten();
-  fake.emit("kelpa://panel-opened");
+  fake.emit(PANEL_OPENED_EVENT);
   expect(handler).toHaveBeenCalledTimes(2);
 });
 

@@ -1,5 +1,8 @@
 // The page's side of the command bridge: one thin wrapper per native command,
-// so no other module spells a command name or an argument key.
+// so no other module spells a command name or an argument key. The names and
+// keys are those of the contract (contract.ts), which is checked against the
+// native half's.
+import { type CommandName } from "./contract";
 import { expandGroupedListing, type GroupedNoteListing } from "./groupedListing";
 import { kelpaRuntime } from "./kelpaRuntime";
 import type {
@@ -13,7 +16,7 @@ import type {
 
 export type CommandArgs = Record<string, unknown>;
 
-function invokeNow<T>(command: string, args: CommandArgs): Promise<T> {
+function invokeNow<T>(command: CommandName, args: CommandArgs): Promise<T> {
   // Resolve the runtime inside the promise so a missing bridge rejects like
   // any other command failure instead of throwing synchronously.
   return new Promise<T>((resolve, reject) => {
@@ -40,7 +43,7 @@ export function sendEarly(send: () => void): void {
   }
 }
 
-export function invokeCommand<T>(command: string, args: CommandArgs = {}): Promise<T> {
+export function invokeCommand<T>(command: CommandName, args: CommandArgs = {}): Promise<T> {
   const key = callKey(command, args);
   if (keepingAnswers) {
     const answer = invokeNow<T>(command, args);
@@ -120,7 +123,7 @@ export function watchNote(filePath: string): Promise<string> {
   return invokeCommand("watch_note", { filePath });
 }
 
-export const NOTE_CHANGED_EVENT = "kelpa://note-changed";
+export { NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT } from "./contract";
 
 // The image bytes travel as the raw body of a request, never as a JSON array:
 // a large array takes seconds to cross the bridge.

@@ -1,5 +1,7 @@
 // The runtime script on a stand-in window whose WebKit message handler records
 // every message and answers as the native side would.
+import { ORIGIN } from "./addresses";
+import { COMMAND_ROUTE_PREFIX } from "./contract";
 import { installKelpaRuntime, type InstalledRuntime, type RuntimeHost, type RuntimeMessage } from "./runtimeScript";
 
 type Reply = (message: RuntimeMessage) => Promise<unknown>;
@@ -84,7 +86,7 @@ describe("commands", () => {
     await expect(runtime.invoke("save_note", { filePath: "/a b.md", content: "x" })).resolves.toEqual({ persisted: true });
     expect(host.fetch.mock.calls).toEqual([
       [
-        "kelpa://localhost/__invoke/save_note",
+        `${ORIGIN}${COMMAND_ROUTE_PREFIX}save_note`,
         {
           method: "POST",
           body: '{"filePath":"/a b.md","content":"x"}',
@@ -144,7 +146,7 @@ describe("commands", () => {
     ).resolves.toEqual({ filePath: "/a.png" });
     const [address, init] = host.fetch.mock.calls[0];
     expect(address).toBe(
-      "kelpa://localhost/__invoke/save_pasted_image?args=%7B%22noteFilePath%22%3A%22%2Fn%20a.md%22%7D&bytesKey=bytes",
+      `${ORIGIN}${COMMAND_ROUTE_PREFIX}save_pasted_image?args=%7B%22noteFilePath%22%3A%22%2Fn%20a.md%22%7D&bytesKey=bytes`,
     );
     expect(init).toEqual({
       method: "POST",

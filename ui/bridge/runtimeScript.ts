@@ -10,6 +10,7 @@
 // answers cross as JSON text, because structured script values are slow to
 // convert.
 import { ASSET_PREFIX, EXTERNAL_SCHEMES, ORIGIN } from "./addresses";
+import { COMMAND_ROUTE_PREFIX } from "./contract";
 import type { FolderDialogOptions, KelpaRuntime } from "./kelpaRuntime";
 
 // WebKit's script message handler: postMessage resolves with the native
@@ -89,7 +90,7 @@ export function installKelpaRuntime(host: RuntimeHost): void {
   // each whenever its work is done (file-system commands run off the main
   // loop), and the answer arrives as plain text.
   async function postCommand(command: string, body: BodyInit, type: string, query = ""): Promise<unknown> {
-    const address = ORIGIN + "/__invoke/" + encodeURIComponent(String(command)) + query;
+    const address = ORIGIN + COMMAND_ROUTE_PREFIX + encodeURIComponent(String(command)) + query;
     let response: Response;
     try {
       response = await fetchFromNative(address, {

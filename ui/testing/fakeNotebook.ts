@@ -4,6 +4,11 @@
 // fires native events); `FakeNotebook` is a notebook behind it that answers the
 // storage commands as the native side does; `noteAt` and `folderAt` build the
 // listing records a notebook would return.
+//
+// Every call is held to the page's contract (bridge/contract.ts, itself
+// compared with the native half's): a command the native half lacks, or an
+// argument key it does not read, is a break the test fails on.
+import { COMMANDS, isCommandName, type CommandName } from "../bridge/contract";
 import type { FolderDialogOptions, KelpaRuntime } from "../bridge/kelpaRuntime";
 import type { FolderSummary, NoteDocument, NoteSummary } from "../bridge/types";
 import { ASSET_PREFIX } from "../bridge/addresses";
@@ -15,6 +20,35 @@ export interface RecordedCall {
 }
 
 export type CommandHandler = (args: Record<string, unknown>, bytes?: Uint8Array) => unknown;
+
+const contractBreaks: string[] = [];
+
+// The breaks of the contract seen since the last call; the test setup fails a
+// test that leaves any.
+export function takeContractBreaks(): string[] {
+  return contractBreaks.splice(0);
+}
+
+// Whether the call keeps to the contract; a break is noted for the test to fail on.
+function keepsContract(command: string, keys: string[]): command is CommandName {
+  if (!isCommandName(command)) {
+    contractBreaks.push(`the page called "${command}", which is no native command`);
+    return false;
+  }
+  const known: readonly string[] = COMMANDS[command];
+  const stray = keys.filter((key) => !known.includes(key));
+  if (stray.length > 0) {
+    contractBreaks.push(`the page sent "${command}" the keys ${stray.join(", ")}, which it does not read`);
+  }
+  return true;
+}
+
+// A test that answers, holds or counts a command the native half lacks would
+// pass for the wrong reason: it stops at once.
+function knownCommand(command: string): CommandName {
+  if (!isCommandName(command)) throw new Error(`"${command}" is no native command (see bridge/contract.ts)`);
+  return command;
+}
 
 interface HeldCall {
   call: RecordedCall;
@@ -35,23 +69,24 @@ export class FakeKelpa implements KelpaRuntime {
   // A handler returns the answer or throws the rejection (a string, as the
   // native side rejects, or an Error).
   on(command: string, handler: CommandHandler): this {
-    this.handlers.set(command, handler);
+    this.handlers.set(knownCommand(command), handler);
     return this;
   }
 
   // Answers of this command wait until `release` is called.
   hold(command: string): this {
-    this.heldCommands.add(command);
+    this.heldCommands.add(knownCommand(command));
     return this;
   }
 
   unhold(command: string): this {
-    this.heldCommands.delete(command);
+    this.heldCommands.delete(knownCommand(command));
     return this;
   }
 
   // Answers the oldest held call of the command (or of any command).
   release(command?: string): RecordedCall {
+    if (command !== undefined) knownCommand(command);
     const index = this.held.findIndex((h) => command === undefined || h.call.command === command);
     if (index < 0) throw new Error(`no held call${command ? ` of ${command}` : ""}`);
     const [entry] = this.held.splice(index, 1);
@@ -64,6 +99,7 @@ export class FakeKelpa implements KelpaRuntime {
   }
 
   callsOf(command: string): RecordedCall[] {
+    knownCommand(command);
     return this.calls.filter((c) => c.command === command);
   }
 
@@ -72,6 +108,7 @@ export class FakeKelpa implements KelpaRuntime {
   }
 
   invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
+    if (!keepsContract(command, Object.keys(args ?? {}))) return this.unknownCommand(command);
     return this.record({ command, args: { ...args } });
   }
 
@@ -81,6 +118,7 @@ export class FakeKelpa implements KelpaRuntime {
     bytesKey: string,
     bytes: Uint8Array,
   ): Promise<unknown> {
+    if (!keepsContract(command, [...Object.keys(args ?? {}), bytesKey])) return this.unknownCommand(command);
     return this.record({ command, args: { ...args, [`${bytesKey}Length`]: bytes.length }, bytes });
   }
 
@@ -115,6 +153,11 @@ export class FakeKelpa implements KelpaRuntime {
   convertFileSrc(filePath: string): string {
     // Readable in test expectations; the real runtime escapes every slash.
     return `${ASSET_PREFIX}${encodeURI(filePath.replace(/^\//, ""))}`;
+  }
+
+  // As the native half answers a name it does not have.
+  private unknownCommand(command: string): Promise<unknown> {
+    return Promise.reject(new Error(`kelpa has no command named ${JSON.stringify(command)}.`));
   }
 
   private record(call: RecordedCall): Promise<unknown> {

@@ -6,6 +6,8 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Script, createContext } from "node:vm";
+import { ORIGIN } from "../bridge/addresses";
+import { COMMAND_ROUTE_PREFIX } from "../bridge/contract";
 import { RUNTIME_FILE, buildRuntimeScript } from "../vite.config";
 
 let outDir: string;
@@ -55,7 +57,7 @@ test("run in a window with the message handler, it installs the runtime and reac
   // The answer is an array made in the script's own realm, so compare its
   // contents as JSON.
   expect(JSON.stringify(await runtime.invoke("list_system_fonts", {}))).toBe('["Noto Sans"]');
-  expect(fetched).toEqual(["kelpa://localhost/__invoke/list_system_fonts"]);
+  expect(fetched).toEqual([`${ORIGIN}${COMMAND_ROUTE_PREFIX}list_system_fonts`]);
   runtime.listen("kelpa://panel-opened", () => {});
   expect(posted).toEqual([{ kind: "listen", event: "kelpa://panel-opened" }]);
 });

@@ -1,5 +1,6 @@
-import { afterEach } from "vitest";
+import { afterEach, expect } from "vitest";
 import { cleanup } from "@testing-library/react";
+import { takeContractBreaks } from "./fakeNotebook";
 
 // jsdom reports an empty platform, which the keyboard rules would read as a
 // Mac. The page ships on Linux, so its tests run the Linux rules unless a
@@ -16,4 +17,7 @@ afterEach(() => {
   cleanup();
   // Tests of build output run in plain Node, without a window.
   if (typeof localStorage !== "undefined") localStorage.clear();
+  // A call the native half would not understand fails the test that made it,
+  // even when the page shrugged off the answer.
+  expect(takeContractBreaks()).toEqual([]);
 });

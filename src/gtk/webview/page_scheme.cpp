@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "webview/command_route.hpp"
 #include "webview/content_types.hpp"
 #include "gtk/webview/request_body.hpp"
 #include "gtk/webview/scheme_response.hpp"
 #include "commands/json_writer.hpp"
 #include "webview/navigation_rules.hpp"
 #include "webview/percent_decoding.hpp"
-#include "webview/upload_request.hpp"
 
 extern "C" GResource* kelpa_page_get_resource(void);
 
@@ -37,7 +37,7 @@ bool from_page_origin(WebKitURISchemeRequest* request, WebKitWebView* view) {
   return origin == nullptr || std::string_view(origin) == webview::kPageOrigin;
 }
 
-void finish_upload(WebKitURISchemeRequest* request, const commands::Reply& reply) {
+void finish_command(WebKitURISchemeRequest* request, const commands::Reply& reply) {
   if (reply.ok) {
     finish_with_text(request, 200, kJsonType, reply.body);
     return;
@@ -67,12 +67,12 @@ void PageScheme::serve(WebKitURISchemeRequest* request) {
     return;
   }
   const std::string method = method_of(request);
-  if (webview::is_upload_path(parts.path)) {
+  if (webview::is_command_route(parts.path)) {
     if (method != "POST") {
       finish_with_text(request, 405, kTextType, "Method not allowed");
       return;
     }
-    serve_upload(request, parts.path, parts.query);
+    serve_command(request, parts.path, parts.query);
     return;
   }
   if (method != "GET" && method != "HEAD") {
@@ -101,15 +101,15 @@ void PageScheme::serve_page_file(WebKitURISchemeRequest* request, const std::str
   g_bytes_unref(bytes);
 }
 
-void PageScheme::serve_upload(WebKitURISchemeRequest* request, const std::string& path, const std::string& query) {
+void PageScheme::serve_command(WebKitURISchemeRequest* request, const std::string& path, const std::string& query) {
   if (!from_page_origin(request, view_)) {
     finish_with_text(request, 403, kTextType, "kelpa only answers its own page.");
     return;
   }
   if (observe_) observe_();
-  auto upload = webview::parse_upload_request(path, query);
-  if (!upload.ok()) {
-    finish_with_text(request, 400, kTextType, upload.error());
+  auto routed = webview::parse_command_route(path, query);
+  if (!routed.ok()) {
+    finish_with_text(request, 400, kTextType, routed.error());
     return;
   }
   auto body = read_request_body(request);
@@ -120,15 +120,15 @@ void PageScheme::serve_upload(WebKitURISchemeRequest* request, const std::string
   // The answer may come later, from the worker: hold the request until then.
   g_object_ref(request);
   auto finish = [request](commands::Reply reply) {
-    finish_upload(request, reply);
+    finish_command(request, reply);
     g_object_unref(request);
   };
-  if (upload->body_is_arguments()) {
+  if (routed->body_is_arguments()) {
     std::string args(body->begin(), body->end());
-    commands_.run(std::move(upload->command), args.empty() ? std::string("{}") : std::move(args), std::move(finish));
+    commands_.run(std::move(routed->command), args.empty() ? std::string("{}") : std::move(args), std::move(finish));
     return;
   }
-  commands_.run_with_bytes(std::move(upload->command), std::move(upload->args_json), std::move(upload->bytes_key),
+  commands_.run_with_bytes(std::move(routed->command), std::move(routed->args_json), std::move(routed->bytes_key),
                            std::move(body).value(), std::move(finish));
 }
 

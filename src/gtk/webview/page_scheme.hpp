@@ -1,13 +1,13 @@
 #pragma once
 // The page's own scheme, kelpa://localhost/: serves the built page from the
-// resource bundle inside the executable, and takes the page's command calls
-// as POSTs (see webview/upload_request.hpp).
+// resource bundle inside the executable, and takes the page's commands on
+// the command route (see webview/command_route.hpp).
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
 
-#include "gtk/webview/command_runner.hpp"
+#include "commands/command_runner.hpp"
 
 namespace kelpa::gtk {
 
@@ -15,7 +15,7 @@ class PageScheme {
  public:
   // `view` is the only web view whose requests are answered; `observe`, when
   // set, is told of every command call the page makes.
-  PageScheme(CommandRunner& commands, WebKitWebView* view, std::function<void()> observe = {})
+  PageScheme(commands::CommandRunner& commands, WebKitWebView* view, std::function<void()> observe = {})
       : commands_(commands), view_(view), observe_(std::move(observe)) {}
 
   void register_on(WebKitWebContext* context);
@@ -24,9 +24,9 @@ class PageScheme {
   static void on_request(WebKitURISchemeRequest* request, gpointer self);
   void serve(WebKitURISchemeRequest* request);
   void serve_page_file(WebKitURISchemeRequest* request, const std::string& path);
-  void serve_upload(WebKitURISchemeRequest* request, const std::string& path, const std::string& query);
+  void serve_command(WebKitURISchemeRequest* request, const std::string& path, const std::string& query);
 
-  CommandRunner& commands_;
+  commands::CommandRunner& commands_;
   WebKitWebView* view_;
   std::function<void()> observe_;
 };

@@ -1,7 +1,8 @@
 #include "gtk/webview/page_view.hpp"
 
 #include "gtk/webview/asset_scheme.hpp"
-#include "gtk/webview/command_runner.hpp"
+#include "commands/command_runner.hpp"
+#include "gtk/clipboard_image.hpp"
 #include "gtk/default_opener.hpp"
 #include "gtk/webview/navigation_policy.hpp"
 #include "gtk/webview/page_scheme.hpp"
@@ -40,7 +41,8 @@ PageView::PageView(commands::CommandDispatcher& dispatcher, PageViewOptions opti
   // There is only ever one page, so nothing to keep for going back.
   webkit_settings_set_enable_page_cache(settings, FALSE);
 
-  runner_ = std::make_unique<CommandRunner>(dispatcher_);
+  // Answers from the worker come back through the main loop.
+  runner_ = std::make_unique<commands::CommandRunner>(dispatcher_, post_to_main_loop);
   page_scheme_ = std::make_unique<PageScheme>(*runner_, view_, options_.on_page_message);
   page_scheme_->register_on(context_);
   register_asset_scheme(context_);

@@ -14,9 +14,12 @@
 #include "commands/command_table.hpp"
 #include "webview/event_relay.hpp"
 
+namespace kelpa::commands {
+class CommandRunner;
+}
+
 namespace kelpa::gtk {
 
-class CommandRunner;
 class NavigationPolicy;
 class PageScheme;
 class ScriptBridge;
@@ -63,7 +66,7 @@ class PageView {
   PageViewOptions options_;
   // File-system commands run on its worker; it is drained first when the
   // view goes, so a save the page started still reaches the disk.
-  std::unique_ptr<CommandRunner> runner_;
+  std::unique_ptr<commands::CommandRunner> runner_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -1,7 +1,8 @@
-#include "webview/upload_request.hpp"
+#include "webview/command_route.hpp"
 
 #include <optional>
 
+#include "commands/page_contract.hpp"
 #include "webview/percent_decoding.hpp"
 
 namespace kelpa::webview {
@@ -13,11 +14,11 @@ Error malformed(std::string_view what) {
 
 }  // namespace
 
-bool is_upload_path(std::string_view path) { return path.starts_with(kInvokePathPrefix); }
+bool is_command_route(std::string_view path) { return path.starts_with(commands::kCommandRoutePrefix); }
 
-Result<UploadRequest> parse_upload_request(std::string_view path, std::string_view query) {
-  if (!is_upload_path(path)) return malformed("the address names no command");
-  auto command = percent_decode(path.substr(kInvokePathPrefix.size()));
+Result<RoutedCommand> parse_command_route(std::string_view path, std::string_view query) {
+  if (!is_command_route(path)) return malformed("the address names no command");
+  auto command = percent_decode(path.substr(commands::kCommandRoutePrefix.size()));
   if (!command || command->empty() || command->find('/') != std::string::npos) {
     return malformed("the address names no command");
   }
@@ -43,10 +44,10 @@ Result<UploadRequest> parse_upload_request(std::string_view path, std::string_vi
     // The body holds the arguments: a second copy in the address could only
     // disagree with it.
     if (args) return malformed("the arguments come twice");
-    return UploadRequest{std::move(*command), std::string(), std::string()};
+    return RoutedCommand{std::move(*command), std::string(), std::string()};
   }
   if (bytes_key->empty()) return malformed("the address names no byte argument");
-  return UploadRequest{std::move(*command), args ? std::move(*args) : std::string("{}"), std::move(*bytes_key)};
+  return RoutedCommand{std::move(*command), args ? std::move(*args) : std::string("{}"), std::move(*bytes_key)};
 }
 
 }  // namespace kelpa::webview

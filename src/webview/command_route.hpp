@@ -1,5 +1,6 @@
 #pragma once
-// The page's commands travel as POSTs to the page's own scheme:
+// The command route: every command from the page travels as a POST to the
+// page's own scheme,
 //   POST kelpa://localhost/__invoke/<command>            body: the JSON arguments
 //   POST kelpa://localhost/__invoke/<command>?args=<JSON>&bytesKey=<key>
 // The second form carries one large byte argument as the raw body (bytes
@@ -16,9 +17,8 @@
 
 namespace kelpa::webview {
 
-inline constexpr std::string_view kInvokePathPrefix = "/__invoke/";
-
-struct UploadRequest {
+// One command as the route's address names it.
+struct RoutedCommand {
   std::string command;
   std::string args_json;  // "{}" when the address carries none
   std::string bytes_key;  // empty: the body is the JSON arguments
@@ -26,9 +26,11 @@ struct UploadRequest {
   bool body_is_arguments() const { return bytes_key.empty(); }
 };
 
-bool is_upload_path(std::string_view path);
+// True for an address path on the command route (the prefix is the page
+// contract's, commands/page_contract.hpp).
+bool is_command_route(std::string_view path);
 
 // `path` and `query` as they appear in the address (still encoded).
-Result<UploadRequest> parse_upload_request(std::string_view path, std::string_view query);
+Result<RoutedCommand> parse_command_route(std::string_view path, std::string_view query);
 
 }  // namespace kelpa::webview

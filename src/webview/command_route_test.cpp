@@ -1,12 +1,12 @@
-#include "webview/upload_request.hpp"
+#include "webview/command_route.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kelpa::webview {
 namespace {
 
-TEST(ParseUploadRequest, ReadsCommandArgumentsAndByteKey) {
-  auto request = parse_upload_request(
+TEST(ParseCommandRoute, ReadsCommandArgumentsAndByteKey) {
+  auto request = parse_command_route(
       "/__invoke/save_pasted_image",
       "args=%7B%22noteFilePath%22%3A%22%2Fh%2Fa%20b.md%22%2C%22mimeType%22%3A%22image%2Fpng%22%7D&bytesKey=bytes");
   ASSERT_TRUE(request.ok()) << request.error();
@@ -15,20 +15,20 @@ TEST(ParseUploadRequest, ReadsCommandArgumentsAndByteKey) {
   EXPECT_EQ(request->bytes_key, "bytes");
 }
 
-TEST(ParseUploadRequest, ArgumentsDefaultToAnEmptyObject) {
-  auto request = parse_upload_request("/__invoke/x", "bytesKey=data");
+TEST(ParseCommandRoute, ArgumentsDefaultToAnEmptyObject) {
+  auto request = parse_command_route("/__invoke/x", "bytesKey=data");
   ASSERT_TRUE(request.ok());
   EXPECT_EQ(request->args_json, "{}");
 }
 
-TEST(ParseUploadRequest, WithoutAByteKeyTheBodyIsTheArguments) {
-  auto request = parse_upload_request("/__invoke/list_library_notes", "");
+TEST(ParseCommandRoute, WithoutAByteKeyTheBodyIsTheArguments) {
+  auto request = parse_command_route("/__invoke/list_library_notes", "");
   ASSERT_TRUE(request.ok()) << request.error();
   EXPECT_EQ(request->command, "list_library_notes");
   EXPECT_TRUE(request->body_is_arguments());
 }
 
-TEST(ParseUploadRequest, RefusesRequestsItCannotRead) {
+TEST(ParseCommandRoute, RefusesRequestsItCannotRead) {
   const std::pair<const char*, const char*> cases[] = {
       {"/index.html", "bytesKey=bytes"},
       {"/__invoke/", "bytesKey=bytes"},
@@ -38,7 +38,7 @@ TEST(ParseUploadRequest, RefusesRequestsItCannotRead) {
       {"/__invoke/save_pasted_image", "bytesKey="},
   };
   for (const auto& [path, query] : cases) {
-    auto request = parse_upload_request(path, query);
+    auto request = parse_command_route(path, query);
     ASSERT_FALSE(request.ok()) << path << "?" << query;
     EXPECT_TRUE(request.error().starts_with("kelpa could not read the request from the page: ")) << request.error();
   }

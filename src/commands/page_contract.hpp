@@ -1,0 +1,35 @@
+#pragma once
+// What the page and the native half must spell alike. The command names and
+// their argument keys are the command table's rows; here is the rest: the
+// address the page sends its commands to, and the events it can listen to.
+// The page keeps its own copy (ui/bridge/contract.ts); `kelpa-invoke
+// --contract` prints this side's, and the page's tests compare the two.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kelpa::commands {
+
+// The path under the page's own origin that every command is POSTed to,
+// followed by the command's name (see webview/command_route.hpp).
+inline constexpr std::string_view kCommandRoutePrefix = "/__invoke/";
+
+// The watched note changed on disk.
+inline constexpr std::string_view kNoteChangedEvent = "kelpa://note-changed";
+// The panel has just been shown.
+inline constexpr std::string_view kPanelOpenedEvent = "kelpa://panel-opened";
+// The global shortcut's outcome changed after the page's request was answered
+// (the desktop's portal answers later); the page asks again.
+inline constexpr std::string_view kShortcutStatusEvent = "kelpa://shortcut-status";
+
+// Every event the native half sends the page.
+inline constexpr std::array<std::string_view, 3> kPageEvents = {kNoteChangedEvent, kPanelOpenedEvent,
+                                                                kShortcutStatusEvent};
+
+// The contract as one JSON object:
+//   {"commandRoute":"/__invoke/","commands":{"<name>":["<key>",...],...},"events":["kelpa://...",...]}
+// with the commands in table order and each one's keys in the order it reads them.
+std::string page_contract_json();
+
+}  // namespace kelpa::commands
