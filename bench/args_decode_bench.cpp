@@ -11,6 +11,7 @@
 
 #include "bench_support.hpp"
 #include "commands/command_args.hpp"
+#include "testing/programs.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace {

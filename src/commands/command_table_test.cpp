@@ -13,6 +13,7 @@
 #include "commands/command_table.hpp"
 #include "commands/headless_shell.hpp"
 #include "commands/json_writer.hpp"
+#include "testing/invoke.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa::commands {
@@ -20,12 +21,9 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using testing::run_program;
+using testing::invoke;
+using testing::invoke_with_arguments;
 using testing::TempDir;
-
-testing::RunResult invoke(const std::string& command, const std::string& args) {
-  return run_program({KELPA_INVOKE_PATH, command, args});
-}
 
 TEST(CommandTable, ServesEveryCommandByItsExactName) {
   const char* names[] = {"open_daily_note",      "list_library_notes",       "list_library_folders",
@@ -98,7 +96,7 @@ TEST(CommandTable, RejectedArgumentsNeverReachTheDisk) {
 
 TEST(CommandTable, PanelCommandsHaveNoPanelWithoutTheApp) {
   for (const char* name : {"toggle_main_window", "hide_main_window"}) {
-    auto run = run_program({KELPA_INVOKE_PATH, name});
+    auto run = invoke_with_arguments({name});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "kelpa could not find the main panel.");
   }
@@ -224,13 +222,13 @@ namespace kelpa::commands {
 namespace {
 
 TEST(KelpaInvoke, ReadsArgumentsFromStandardInputAndDefaultsToEmptyObject) {
-  auto run = run_program({KELPA_INVOKE_PATH, "set_panel_auto_hide", "-"}, R"({"enabled":true})");
+  auto run = invoke("set_panel_auto_hide", "-", {.input = R"({"enabled":true})"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "null\n");
-  run = run_program({KELPA_INVOKE_PATH, "set_panel_auto_hide"});
+  run = invoke_with_arguments({"set_panel_auto_hide"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_THAT(run.err, HasSubstr("\"enabled\" is missing"));
-  run = run_program({KELPA_INVOKE_PATH});
+  run = invoke_with_arguments({});
   EXPECT_EQ(run.exit_code, 2);
 }
 
@@ -249,9 +247,7 @@ TEST(KelpaInvoke, ManagesItsOwnOptions) {
       {{"save_note", "{}", "extra"}, 2, "", "usage: kelpa-invoke"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> argv = {KELPA_INVOKE_PATH};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const auto run = run_program(argv);
+    const auto run = invoke_with_arguments(c.args);
     SCOPED_TRACE(c.args.front());
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     if (*c.out == '\0') EXPECT_EQ(run.out, "");
@@ -262,7 +258,7 @@ TEST(KelpaInvoke, ManagesItsOwnOptions) {
 }
 
 TEST(KelpaInvoke, AnUnknownCommandListsEveryCommand) {
-  const auto run = run_program({KELPA_INVOKE_PATH, "open_note", "{}"});
+  const auto run = invoke("open_note", "{}");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_THAT(run.err, StartsWith("kelpa has no command named \"open_note\".\n"));
   for (const auto& row : command_rows()) EXPECT_THAT(run.err, HasSubstr("  " + std::string(row.name) + "\n"));

@@ -18,11 +18,11 @@ struct Rebuilt {
 };
 
 std::optional<Rebuilt> rebuildable(const notes::NoteSummary& note) {
-  const std::string_view relative = note.relativePath;
+  const std::string_view relative = note.relative_path;
   const std::string_view name = relative.substr(relative.rfind('/') + 1);  // npos + 1 == 0
   if (name.size() < 3 || relative != notes::join_library_text(note.directory, name)) return std::nullopt;
   if (note.id != notes::join_library_text(note.directory, name.substr(0, name.size() - 3))) return std::nullopt;
-  const std::string_view file = note.filePath;
+  const std::string_view file = note.file_path;
   if (file.size() <= name.size() + 1 || !file.ends_with(name) || file[file.size() - name.size() - 1] != '/') {
     return std::nullopt;
   }
@@ -73,7 +73,7 @@ void write_json(JsonWriter& out, const GroupedNoteListing& listing) {
         .number(folder_of[i])
         .string(rebuilt[i]->name)
         .string(note.title)
-        .number(note.updatedAtMs)
+        .number(note.updated_at_ms)
         .end_array();
   }
   out.end_array().end_object();

@@ -23,6 +23,7 @@
 
 #include "commands/command_table.hpp"
 #include "commands/json_writer.hpp"
+#include "testing/invoke.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa::commands {
@@ -327,21 +328,16 @@ TEST(InvokeFuzz, EveryCallAnswersWithJsonOrAMessageAndStaysInTheScratchFolder) {
   };
   const auto base_before = base_entries();
 
-  const std::vector<std::string> wrapper = {"timeout",
-                                            "-s",
-                                            "KILL",
-                                            "5",
-                                            "env",
-                                            "-C",
-                                            scratch.string(),
-                                            "HOME=" + (scratch / "home").string(),
-                                            "XDG_CACHE_HOME=" + (scratch / "home/.cache").string(),
-                                            "XDG_CONFIG_HOME=" + (scratch / "home/.config").string(),
-                                            "XDG_DATA_HOME=" + (scratch / "home/.local/share").string(),
-                                            "PATH=" + (scratch / "bin").string() + ":/usr/bin:/bin",
-                                            "DISPLAY=",
-                                            "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                                            KELPA_INVOKE_PATH};
+  // Each call: in the scratch folder, with a home of its own, no desktop, the stand-in helpers first on PATH.
+  testing::Invocation how = {
+      .environment = {"HOME=" + (scratch / "home").string(), "XDG_CACHE_HOME=" + (scratch / "home/.cache").string(),
+                      "XDG_CONFIG_HOME=" + (scratch / "home/.config").string(),
+                      "XDG_DATA_HOME=" + (scratch / "home/.local/share").string(),
+                      "PATH=" + (scratch / "bin").string() + ":/usr/bin:/bin", "DISPLAY=",
+                      "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+      .folder = scratch,
+      .seconds = 5,
+  };
   Generator generator(seed, scratch.string());
   const auto started = Clock::now();
   std::uint64_t done = 0;
@@ -349,9 +345,7 @@ TEST(InvokeFuzz, EveryCallAnswersWithJsonOrAMessageAndStaysInTheScratchFolder) {
     auto [name, json] = generator.call();
     const bool by_stdin = json.find('\0') != std::string::npos || json.size() > 4000 || name.empty() ||
                           name.find('\0') != std::string::npos || generator.chance(50);
-    std::vector<std::string> argv = wrapper;
-    argv.push_back(name);
-    argv.push_back(by_stdin ? "-" : json);
+    how.input = by_stdin ? json : "";
     const std::string shown = name + " " + (json.size() > 300 ? json.substr(0, 300) + "..." : json);
 
     // A call that waits (on a pipe, say) is killed after a few seconds; a
@@ -359,7 +353,7 @@ TEST(InvokeFuzz, EveryCallAnswersWithJsonOrAMessageAndStaysInTheScratchFolder) {
     // wall clock, a loaded machine does not stretch.
     const double limit = name == "list_system_fonts" ? kFontsWithinMs : kAnswerWithinMs;
     const double cpu_before = children_cpu_ms();
-    const testing::RunResult run = testing::run_program(argv, by_stdin ? json : "");
+    const testing::RunResult run = testing::invoke(name, by_stdin ? "-" : json, how);
     const double cpu = children_cpu_ms() - cpu_before;
     ASSERT_NE(run.exit_code, 137) << "call " << done << " never answered: " << shown;
     EXPECT_LE(cpu, limit) << "call " << done << " used " << cpu << " ms of processor time: " << shown;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/json_writer.hpp"
+#include "testing/invoke.hpp"
+#include "testing/programs.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa::commands {
@@ -35,12 +37,10 @@ class InvokeOpener : public ::testing::Test {
   fs::path log(const std::string& name) const { return dir_ / (name + ".log"); }
   std::string calls(const std::string& name) const { return fs::exists(log(name)) ? read_file(log(name)) : ""; }
 
+  // The command on `file_path`, with only the fake helpers on PATH.
   testing::RunResult invoke(const std::string& command, const std::string& file_path, const fs::path& cwd = {}) {
-    std::vector<std::string> argv = {"env"};
-    if (!cwd.empty()) argv.insert(argv.end(), {"-C", cwd.string()});
-    argv.insert(argv.end(), {"PATH=" + bin_.string(), KELPA_INVOKE_PATH, command,
-                             "{\"filePath\":" + json_quote(file_path) + "}"});
-    return testing::run_program(argv);
+    return testing::invoke(command, "{\"filePath\":" + json_quote(file_path) + "}",
+                           {.environment = {"PATH=" + bin_.string()}, .folder = cwd});
   }
 
   testing::TempDir temp_;

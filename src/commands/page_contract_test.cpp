@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/command_table.hpp"
-#include "testing/temp_dir.hpp"
+#include "testing/invoke.hpp"
 
 namespace kelpa::commands {
 namespace {
@@ -61,7 +61,7 @@ TEST(PageContract, ListsEveryCommandWithItsKeysInTableOrderAndEveryEvent) {
 }
 
 TEST(PageContract, KelpaInvokePrintsIt) {
-  const auto run = testing::run_program({KELPA_INVOKE_PATH, "--contract"});
+  const auto run = testing::invoke_with_arguments({"--contract"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, page_contract_json() + "\n");
   EXPECT_EQ(run.err, "");

@@ -6,10 +6,10 @@ void write_json(JsonWriter& out, const notes::NoteSummary& note) {
   out.begin_object()
       .key("id").string(note.id)
       .key("title").string(note.title)
-      .key("filePath").string(note.filePath)
-      .key("relativePath").string(note.relativePath)
+      .key("filePath").string(note.file_path)
+      .key("relativePath").string(note.relative_path)
       .key("directory").string(note.directory)
-      .key("updatedAtMs").number(note.updatedAtMs)
+      .key("updatedAtMs").number(note.updated_at_ms)
       .end_object();
 }
 
@@ -17,9 +17,9 @@ void write_json(JsonWriter& out, const notes::FolderSummary& folder) {
   out.begin_object()
       .key("id").string(folder.id)
       .key("name").string(folder.name)
-      .key("relativePath").string(folder.relativePath)
+      .key("relativePath").string(folder.relative_path)
       .key("directory").string(folder.directory)
-      .key("updatedAtMs").number(folder.updatedAtMs)
+      .key("updatedAtMs").number(folder.updated_at_ms)
       .end_object();
 }
 
@@ -27,12 +27,12 @@ void write_json(JsonWriter& out, const notes::NoteDocument& note) {
   out.begin_object()
       .key("id").string(note.id)
       .key("title").string(note.title)
-      .key("filePath").string(note.filePath)
-      .key("relativePath").string(note.relativePath)
+      .key("filePath").string(note.file_path)
+      .key("relativePath").string(note.relative_path)
       .key("directory").string(note.directory)
       .key("kind").string(note.kind)
       .key("content").string(note.content)
-      .key("updatedAtMs").number(note.updatedAtMs)
+      .key("updatedAtMs").number(note.updated_at_ms)
       .key("version").string(note.version)
       .end_object();
 }
@@ -40,16 +40,16 @@ void write_json(JsonWriter& out, const notes::NoteDocument& note) {
 void write_json(JsonWriter& out, const notes::SaveNoteResult& result) {
   out.begin_object()
       .key("persisted").boolean(result.persisted)
-      .key("updatedAtMs").number(result.updatedAtMs)
+      .key("updatedAtMs").number(result.updated_at_ms)
       .key("version").string(result.version)
-      .key("conflictPath").string(result.conflictPath)
+      .key("conflictPath").string(result.conflict_path)
       .end_object();
 }
 
 void write_json(JsonWriter& out, const notes::PastedImage& image) {
   out.begin_object()
-      .key("filePath").string(image.filePath)
-      .key("markdownPath").string(image.markdownPath)
+      .key("filePath").string(image.file_path)
+      .key("markdownPath").string(image.markdown_path)
       .end_object();
 }
 
@@ -66,7 +66,7 @@ void write_json(JsonWriter& out, const notes::SearchSnippet& snippet) {
 void write_json(JsonWriter& out, const notes::LibrarySearchHit& hit) {
   out.begin_object().key("note");
   write_json(out, hit.note);
-  out.key("matchCount").number(hit.matchCount).key("snippets");
+  out.key("matchCount").number(hit.match_count).key("snippets");
   write_json(out, hit.snippets);
   out.end_object();
 }

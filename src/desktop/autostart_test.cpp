@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/invoke.hpp"
+#include "testing/privileges.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa::desktop {
@@ -100,9 +102,10 @@ class LaunchAtLogin : public ::testing::Test {
 
   testing::RunResult invoke(const std::string& command, const std::string& args, const std::string& xdg = "",
                             bool unprivileged = false) {
-    std::vector<std::string> argv = {"env", "XDG_CONFIG_HOME=" + (xdg.empty() ? config_.string() : xdg),
-                                     "HOME=" + home_.string(), KELPA_INVOKE_PATH, command, args};
-    return testing::run_program(unprivileged ? testing::as_unprivileged(argv) : argv);
+    return testing::invoke(
+        command, args,
+        {.environment = {"XDG_CONFIG_HOME=" + (xdg.empty() ? config_.string() : xdg), "HOME=" + home_.string()},
+         .unprivileged = unprivileged});
   }
   testing::RunResult get(const std::string& xdg = "") { return invoke("get_launch_at_login", "{}", xdg); }
   testing::RunResult set(bool on, const std::string& xdg = "") {
@@ -146,7 +149,7 @@ TEST_F(LaunchAtLogin, IsOffUntilAskedAndReadsTheTruthFromDisk) {
 TEST_F(LaunchAtLogin, WritesAValidEntryThatStartsThisKelpa) {
   ASSERT_EQ(set(true).exit_code, 0);
   const std::string text = read_file(entry_);
-  const fs::path beside = fs::path(KELPA_INVOKE_PATH).parent_path() / "kelpa";
+  const fs::path beside = fs::path(testing::kelpa_invoke_path()).parent_path() / "kelpa";
   const std::string program = fs::exists(beside) ? beside.string() : "kelpa";
   EXPECT_THAT(text, HasSubstr("\nExec=" + program + "\n"));
   EXPECT_THAT(text, HasSubstr("\nType=Application\n"));

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "testing/temp_dir.hpp"
+#include "testing/invoke.hpp"
 
 namespace kelpa::desktop {
 namespace {
@@ -58,7 +58,7 @@ TEST(ListSystemFonts, AnswersTheInstalledFamiliesInOrder) {
 TEST(ListSystemFonts, KelpaInvokeAnswersTheSameListAsJson) {
   const auto fonts = list_system_fonts();
   ASSERT_TRUE(fonts.ok()) << fonts.error();
-  const auto run = testing::run_program({KELPA_INVOKE_PATH, "list_system_fonts"});
+  const auto run = testing::invoke_with_arguments({"list_system_fonts"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   ASSERT_FALSE(fonts.value().empty());
   // The first family, as a JSON string at the start of the array.

@@ -48,12 +48,12 @@ Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::
   NoteDocument note;
   note.id = *stem;
   note.title = title_from_path(file);
-  note.filePath = path_text(file);
-  note.relativePath = name && is_valid_utf8(*name) ? *name : "Untitled.md";
+  note.file_path = path_text(file);
+  note.relative_path = name && is_valid_utf8(*name) ? *name : "Untitled.md";
   note.directory = std::string(kDailyFolder);
   note.kind = "daily";
   note.content = std::move(content).value();
-  note.updatedAtMs = updated_at_ms(file);
+  note.updated_at_ms = updated_at_ms(file);
   note.version = std::move(version);
   return note;
 }

@@ -174,7 +174,7 @@ Status append_note(const LibraryWalk& walk, std::string_view name, Millis update
   NoteSummary note;
   if (is_valid_utf8(name) && stem != "." && stem != "..") {
     note.id = join_library_text(walk.relative(), stem);
-    note.relativePath = join_library_text(walk.relative(), name);
+    note.relative_path = join_library_text(walk.relative(), name);
   } else {
     // Names that drop out of library texts follow the general rules, which
     // may find no usable text at all.
@@ -183,12 +183,12 @@ Status append_note(const LibraryWalk& walk, std::string_view name, Millis update
     auto relative = library_relative_path(walk.notes_folder(), fs::path(full));
     if (!relative) return std::move(relative).take_error();
     note.id = std::move(id).value();
-    note.relativePath = std::move(relative).value();
+    note.relative_path = std::move(relative).value();
   }
   note.title = title_from_note_name(name);
-  note.filePath = valid_utf8_or_replaced(full);
+  note.file_path = valid_utf8_or_replaced(full);
   note.directory = walk.relative();
-  note.updatedAtMs = updated;
+  note.updated_at_ms = updated;
   notes.push_back(std::move(note));
   return ok_status();
 }
@@ -251,9 +251,9 @@ struct FolderVisitor {
     FolderSummary folder;
     folder.id = join_library_text(walk.relative(), name);
     folder.name = std::string(name);
-    folder.relativePath = folder.id;
+    folder.relative_path = folder.id;
     folder.directory = walk.relative();
-    folder.updatedAtMs = kind.has_info ? modified_ms(kind.info) : 0;
+    folder.updated_at_ms = kind.has_info ? modified_ms(kind.info) : 0;
     folders.push_back(std::move(folder));
     return walk.descend(folder_fd, entry.d_name, *this);
   }
@@ -287,8 +287,8 @@ void sort_library_notes(std::vector<NoteSummary>& notes) {
   std::sort(order.begin(), order.end(), [&notes](std::uint32_t ia, std::uint32_t ib) {
     const NoteSummary& a = notes[ia];
     const NoteSummary& b = notes[ib];
-    if (a.updatedAtMs != b.updatedAtMs) return a.updatedAtMs > b.updatedAtMs;
-    if (a.relativePath != b.relativePath) return bytewise_less(a.relativePath, b.relativePath);
+    if (a.updated_at_ms != b.updated_at_ms) return a.updated_at_ms > b.updated_at_ms;
+    if (a.relative_path != b.relative_path) return bytewise_less(a.relative_path, b.relative_path);
     return ia < ib;
   });
   // Put each record in its place by following the permutation's cycles, so
@@ -310,7 +310,7 @@ void sort_library_notes(std::vector<NoteSummary>& notes) {
 
 void sort_library_folders(std::vector<FolderSummary>& folders) {
   std::stable_sort(folders.begin(), folders.end(), [](const FolderSummary& a, const FolderSummary& b) {
-    return bytewise_less(a.relativePath, b.relativePath);
+    return bytewise_less(a.relative_path, b.relative_path);
   });
 }
 
@@ -357,12 +357,12 @@ Result<NoteDocument> build_library_document(const fs::path& notes_folder, const 
   NoteDocument document;
   document.id = std::move(id).value();
   document.title = title_from_path(note_path);
-  document.filePath = path_text(note_path);
-  document.relativePath = std::move(relative).value();
+  document.file_path = path_text(note_path);
+  document.relative_path = std::move(relative).value();
   document.directory = normalize_path_string(note_path.parent_path().lexically_relative(notes_folder));
   document.kind = "library";
   document.content = std::move(content).value();
-  document.updatedAtMs = updated_at_ms(note_path);
+  document.updated_at_ms = updated_at_ms(note_path);
   document.version = std::move(version);
   return document;
 }

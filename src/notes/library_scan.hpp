@@ -22,7 +22,7 @@ Status collect_library_notes(const std::filesystem::path& notes_folder, const st
 // Hands every note of the whole notes folder to `visit`, one at a time, so
 // nothing grows with the library. A folder inside it that can't be listed is
 // left out rather than failing the scan: a search answers from whatever it
-// can read. No file's metadata is read (updatedAtMs stays 0): the caller
+// can read. No file's metadata is read (updated_at_ms stays 0): the caller
 // opens the files anyway. Notes of one folder come one after another, those
 // of its subfolders possibly in between.
 Status visit_readable_library_notes(const std::filesystem::path& notes_folder,

@@ -22,13 +22,13 @@ TEST(LibraryOrder, NotesNewestFirstThenByRelativePathBytes) {
   for (const auto& [path, ms] : std::vector<std::pair<std::string, Millis>>{
            {"c.md", 1000}, {"b.md", 2000}, {"a.md", 1000}, {"a/b.md", 1000}, {"a-b.md", 1000}, {"B.md", 1000}}) {
     NoteSummary note;
-    note.relativePath = path;
-    note.updatedAtMs = ms;
+    note.relative_path = path;
+    note.updated_at_ms = ms;
     notes.push_back(note);
   }
   sort_library_notes(notes);
   std::vector<std::string> order;
-  for (const auto& note : notes) order.push_back(note.relativePath);
+  for (const auto& note : notes) order.push_back(note.relative_path);
   EXPECT_EQ(order, (std::vector<std::string>{"b.md", "B.md", "a-b.md", "a.md", "a/b.md", "c.md"}));
 }
 
@@ -40,16 +40,16 @@ TEST(LibraryOrder, ManyNotesWithTiesSortLikeAStableSortAndKeepEveryField) {
   for (int i = 0; i < 500; ++i) {
     state = state * 1103515245u + 12345u;
     NoteSummary note;
-    note.relativePath = "n" + std::to_string((state >> 8) % 40) + ".md";
-    note.updatedAtMs = (state >> 4) % 5;
+    note.relative_path = "n" + std::to_string((state >> 8) % 40) + ".md";
+    note.updated_at_ms = (state >> 4) % 5;
     note.id = std::to_string(i);
     note.title = "title " + std::to_string(i);
     notes.push_back(note);
   }
   std::vector<NoteSummary> expected = notes;
   std::stable_sort(expected.begin(), expected.end(), [](const NoteSummary& a, const NoteSummary& b) {
-    if (a.updatedAtMs != b.updatedAtMs) return a.updatedAtMs > b.updatedAtMs;
-    return a.relativePath < b.relativePath;
+    if (a.updated_at_ms != b.updated_at_ms) return a.updated_at_ms > b.updated_at_ms;
+    return a.relative_path < b.relative_path;
   });
   sort_library_notes(notes);
   ASSERT_EQ(notes.size(), expected.size());
@@ -64,15 +64,15 @@ TEST(LibraryOrder, FoldersByRelativePathBytesWithPrefixesFirstAndStable) {
   int n = 0;
   for (const char* path : {"a0", "a/b", "\xC3\xA9", "a-b", "a", "B", "a"}) {
     FolderSummary folder;
-    folder.relativePath = path;
-    folder.updatedAtMs = static_cast<Millis>(n++);
+    folder.relative_path = path;
+    folder.updated_at_ms = static_cast<Millis>(n++);
     folders.push_back(folder);
   }
   sort_library_folders(folders);
   std::vector<std::string> order;
-  for (const auto& folder : folders) order.push_back(folder.relativePath);
+  for (const auto& folder : folders) order.push_back(folder.relative_path);
   EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "a", "a-b", "a/b", "a0", "\xC3\xA9"}));
-  EXPECT_LT(folders[1].updatedAtMs, folders[2].updatedAtMs);  // equal paths keep their order
+  EXPECT_LT(folders[1].updated_at_ms, folders[2].updated_at_ms);  // equal paths keep their order
 }
 
 TEST(NoteFileName, ExtensionMustBeExactlyLowerCaseMd) {
@@ -101,13 +101,13 @@ TEST(LibraryScan, TextsAgreeWithThePathRules) {
     const fs::path file = notes / name;
     SCOPED_TRACE(name);
     const auto note = std::find_if(listed.begin(), listed.end(),
-                                   [&](const NoteSummary& n) { return n.filePath == path_text(file); });
+                                   [&](const NoteSummary& n) { return n.file_path == path_text(file); });
     ASSERT_NE(note, listed.end());
     EXPECT_EQ(note->id, library_note_id(notes, file).value());
-    EXPECT_EQ(note->relativePath, library_relative_path(notes, file).value());
+    EXPECT_EQ(note->relative_path, library_relative_path(notes, file).value());
     EXPECT_EQ(note->title, title_from_path(file));
     EXPECT_EQ(note->directory, normalize_path_string(file.parent_path().lexically_relative(notes)));
-    EXPECT_EQ(note->updatedAtMs, updated_at_ms(file));
+    EXPECT_EQ(note->updated_at_ms, updated_at_ms(file));
   }
 }
 

@@ -165,7 +165,7 @@ std::optional<Candidate> search_note(Reader& reader, int folder_fd, const NoteSu
   for (std::size_t w = 0; w < words.size(); ++w) in_title[w] = contains(title, words[w]);
   const bool all_in_title = std::find(in_title.begin(), in_title.end(), false) == in_title.end();
   Millis updated = 0;
-  if (!read_note_file(folder_fd, note.filePath, reader.content, updated)) {
+  if (!read_note_file(folder_fd, note.file_path, reader.content, updated)) {
     // A note that can't be read is still found by its title.
     if (!all_in_title) return std::nullopt;
     reader.content.clear();
@@ -180,8 +180,8 @@ std::optional<Candidate> search_note(Reader& reader, int folder_fd, const NoteSu
   Candidate candidate;
   candidate.all_in_title = all_in_title;
   candidate.hit.note = note;
-  candidate.hit.note.updatedAtMs = updated;
-  candidate.hit.matchCount = static_cast<std::uint32_t>(std::min<std::size_t>(matches.size(), UINT32_MAX));
+  candidate.hit.note.updated_at_ms = updated;
+  candidate.hit.match_count = static_cast<std::uint32_t>(std::min<std::size_t>(matches.size(), UINT32_MAX));
   candidate.hit.snippets = make_snippets(reader.content, matches, kMaxSnippets, kMaxSnippetChars);
   return candidate;
 }
@@ -195,9 +195,9 @@ std::string_view folder_of(const std::string& file_path) {
 // listing orders notes (most recently changed, then by path).
 bool better(const Candidate& a, const Candidate& b) {
   if (a.all_in_title != b.all_in_title) return a.all_in_title;
-  if (a.hit.matchCount != b.hit.matchCount) return a.hit.matchCount > b.hit.matchCount;
-  if (a.hit.note.updatedAtMs != b.hit.note.updatedAtMs) return a.hit.note.updatedAtMs > b.hit.note.updatedAtMs;
-  return a.hit.note.relativePath < b.hit.note.relativePath;
+  if (a.hit.match_count != b.hit.match_count) return a.hit.match_count > b.hit.match_count;
+  if (a.hit.note.updated_at_ms != b.hit.note.updated_at_ms) return a.hit.note.updated_at_ms > b.hit.note.updated_at_ms;
+  return a.hit.note.relative_path < b.hit.note.relative_path;
 }
 
 }  // namespace
@@ -221,8 +221,8 @@ Result<std::vector<LibrarySearchHit>> search_library_notes(const std::string& fo
       std::string folder;
       FdCloser folder_fd;
       for (const NoteSummary& note : *batch) {
-        if (folder_fd.fd < 0 || folder_of(note.filePath) != folder) {
-          folder = folder_of(note.filePath);
+        if (folder_fd.fd < 0 || folder_of(note.file_path) != folder) {
+          folder = folder_of(note.file_path);
           folder_fd.reset(folder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }
         if (auto candidate = search_note(reader, folder_fd.fd, note, words)) found.push_back(std::move(*candidate));

@@ -87,7 +87,7 @@ TEST_F(CheckedSaveTest, ASaveOnTheVersionItReadReplacesTheNote) {
   auto saved = save_note(note.string(), "mine", base);
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_TRUE(saved.value().persisted);
-  EXPECT_EQ(saved.value().conflictPath, "");
+  EXPECT_EQ(saved.value().conflict_path, "");
   EXPECT_EQ(read_file(note), "mine");
   // The answer names the version now on disk, so the next save can state it.
   EXPECT_EQ(saved.value().version, current_note_version(note));
@@ -109,7 +109,7 @@ TEST_F(CheckedSaveTest, AnOutsideChangeStaysAndTheTextGoesToACopyBesideIt) {
   EXPECT_FALSE(saved.value().persisted);
   EXPECT_EQ(read_file(note), "theirs");
   EXPECT_EQ(saved.value().version, current_note_version(note));
-  const fs::path copy = saved.value().conflictPath;
+  const fs::path copy = saved.value().conflict_path;
   EXPECT_EQ(copy.parent_path(), note.parent_path());
   EXPECT_TRUE(copy.filename().string().starts_with("plan-conflict-")) << copy;
   EXPECT_EQ(copy.extension(), ".md");
@@ -127,13 +127,13 @@ TEST_F(CheckedSaveTest, ADailyNotesCopyGoesWhereTheLibraryListsIt) {
   auto saved = save_note(day.string(), "from kelpa", opened.value().version);
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(read_file(day), "from the phone");
-  const fs::path copy = saved.value().conflictPath;
+  const fs::path copy = saved.value().conflict_path;
   EXPECT_EQ(copy.parent_path(), root_ / "notes");
   EXPECT_EQ(read_file(copy), "from kelpa");
   auto listed = list_library_notes(root_.string());
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed.value().size(), 1u);
-  EXPECT_EQ(listed.value()[0].filePath, copy.string());
+  EXPECT_EQ(listed.value()[0].file_path, copy.string());
 }
 
 TEST_F(CheckedSaveTest, TwoConflictsInOneSecondKeepBothCopies) {
@@ -143,9 +143,9 @@ TEST_F(CheckedSaveTest, TwoConflictsInOneSecondKeepBothCopies) {
   auto first = save_note(note.string(), "mine 1", "0.000000000:0:0");
   auto second = save_note(note.string(), "mine 2", "0.000000000:0:0");
   ASSERT_TRUE(first.ok() && second.ok());
-  EXPECT_NE(first.value().conflictPath, second.value().conflictPath);
-  EXPECT_EQ(read_file(first.value().conflictPath), "mine 1");
-  EXPECT_EQ(read_file(second.value().conflictPath), "mine 2");
+  EXPECT_NE(first.value().conflict_path, second.value().conflict_path);
+  EXPECT_EQ(read_file(first.value().conflict_path), "mine 1");
+  EXPECT_EQ(read_file(second.value().conflict_path), "mine 2");
   EXPECT_EQ(read_file(note), "theirs");
 }
 

@@ -31,7 +31,7 @@ Status delete_note(const std::string& file_path);
 
 // Saving. With a base version, a note that another program changed since
 // that version keeps the other program's text, and `content` goes to a
-// conflict copy instead (SaveNoteResult::conflictPath).
+// conflict copy instead (SaveNoteResult::conflict_path).
 Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content,
                                  const std::optional<std::string>& base_version = std::nullopt);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The records the storage commands answer. The command layer writes them as
-// JSON objects with exactly these keys, in this order.
+// JSON objects with these fields in this order, each under the page's
+// camelCase name of it (file_path as "filePath").
 
 #include <cstdint>
 #include <string>
@@ -14,29 +15,29 @@ using Millis = std::uint64_t;
 struct NoteSummary {
   std::string id;
   std::string title;
-  std::string filePath;
-  std::string relativePath;
+  std::string file_path;
+  std::string relative_path;
   std::string directory;
-  Millis updatedAtMs = 0;
+  Millis updated_at_ms = 0;
 };
 
 struct FolderSummary {
   std::string id;
   std::string name;
-  std::string relativePath;
+  std::string relative_path;
   std::string directory;
-  Millis updatedAtMs = 0;
+  Millis updated_at_ms = 0;
 };
 
 struct NoteDocument {
   std::string id;
   std::string title;
-  std::string filePath;
-  std::string relativePath;
+  std::string file_path;
+  std::string relative_path;
   std::string directory;
   std::string kind;  // "library" or "daily"
   std::string content;
-  Millis updatedAtMs = 0;
+  Millis updated_at_ms = 0;
   // The file's version when its text was read (see note_version.hpp); the
   // base a later save states.
   std::string version;
@@ -44,19 +45,19 @@ struct NoteDocument {
 
 struct SaveNoteResult {
   bool persisted = false;
-  Millis updatedAtMs = 0;
+  Millis updated_at_ms = 0;
   // The note's version after the save: the written file's, or, when another
   // program changed the note first, the version found on disk.
   std::string version;
   // Where the text went instead when the note had changed on disk since its
   // base version (the note itself keeps the other program's text); empty
   // otherwise.
-  std::string conflictPath;
+  std::string conflict_path;
 };
 
 struct PastedImage {
-  std::string filePath;
-  std::string markdownPath;
+  std::string file_path;
+  std::string markdown_path;
 };
 
 }  // namespace kelpa::notes
@@ -79,7 +80,7 @@ struct SearchSnippet {
 // One note that holds every word of a search.
 struct LibrarySearchHit {
   NoteSummary note;
-  std::uint32_t matchCount = 0;  // occurrences of the words in the note's text
+  std::uint32_t match_count = 0;  // occurrences of the words in the note's text
   std::vector<SearchSnippet> snippets;
 };
 

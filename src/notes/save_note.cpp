@@ -70,7 +70,7 @@ Result<SaveNoteResult> save_note(const std::string& file_path, const std::string
   auto written = atomic_write_checked(file_path, content, base_version);
   if (!written) return std::move(written).take_error();
   SaveNoteResult result;
-  result.updatedAtMs = updated_at_ms(file_path);
+  result.updated_at_ms = updated_at_ms(file_path);
   result.version = written.value().version;
   if (written.value().replaced) {
     result.persisted = true;
@@ -80,7 +80,7 @@ Result<SaveNoteResult> save_note(const std::string& file_path, const std::string
   // stays in the note, and this one is kept in a copy, so neither is lost.
   auto copy = write_conflict_copy(file_path, content);
   if (!copy) return std::move(copy).take_error();
-  result.conflictPath = path_text(copy.value());
+  result.conflict_path = path_text(copy.value());
   return result;
 }
 

@@ -16,7 +16,7 @@
 #include "commands/json_writer.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/panel.hpp"
-#include "testing/fake_platform.hpp"
+#include "testing/fakes/fake_platform.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa::shell {

@@ -5,7 +5,7 @@
 
 #include "commands/command_table.hpp"
 #include "shell/desktop_shell.hpp"
-#include "testing/fake_platform.hpp"
+#include "testing/fakes/fake_platform.hpp"
 #include "shell/shell_event_handler.hpp"
 
 namespace kelpa::shell {

@@ -13,7 +13,7 @@
 
 #include "shell/shortcut/portal_messages.hpp"
 #include "testing/gtk_display.hpp"
-#include "testing/temp_dir.hpp"
+#include "testing/programs.hpp"
 
 namespace kelpa::gtk {
 namespace {

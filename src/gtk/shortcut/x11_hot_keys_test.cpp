@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "gtk/x11/xlib.hpp"
-#include "testing/temp_dir.hpp"
 #include "testing/gtk_display.hpp"
+#include "testing/programs.hpp"
 
 namespace kelpa::gtk {
 namespace {

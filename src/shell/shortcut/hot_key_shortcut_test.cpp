@@ -5,8 +5,8 @@
 
 #include "commands/command_table.hpp"
 #include "shell/desktop_shell.hpp"
-#include "testing/fake_hot_keys.hpp"
-#include "testing/fake_platform.hpp"
+#include "testing/fakes/fake_hot_keys.hpp"
+#include "testing/fakes/fake_platform.hpp"
 #include "shell/panel.hpp"
 
 namespace kelpa::shell {

@@ -1,4 +1,4 @@
-#include "testing/fake_platform.hpp"
+#include "testing/fakes/fake_platform.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "testing/fake_hot_keys.hpp"
+#include "testing/fakes/fake_hot_keys.hpp"
 
 #include <algorithm>
 
