@@ -53,6 +53,7 @@ const EDITS: { check: string; place: (doc: ProseMirrorNode) => number | null }[]
   },
 ];
 
+const withoutSpace = (text: string) => text.replace(/\s+/g, "");
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error)).split("\n")[0];
 
 function checkFile({ name, text }: CorpusFile): Failure[] {
@@ -83,14 +84,27 @@ function checkFile({ name, text }: CorpusFile): Failure[] {
       }
       // The written text must read back as the document the user saw: the
       // diff above cannot see content the reader itself drops on the way in.
+      // Whitespace is left out of the comparison: what the typed character
+      // turns a block into (a reference definition into a paragraph, say)
+      // may hold its line breaks differently, and the diff above already
+      // holds every space.
       const reread = readMarkdown(schema, written);
-      if (reread.doc.textContent !== edited.textContent) {
+      if (withoutSpace(reread.doc.textContent) !== withoutSpace(edited.textContent)) {
         fail(`${check}, read again`, differenceExcerpt(edited.textContent, reread.doc.textContent));
       }
       const savedAgain = reread.write(reread.doc);
       if (savedAgain !== written) fail(`${check}, saved a second time`, differenceExcerpt(written, savedAgain));
     } catch (error) {
       fail(check, `threw: ${message(error)}`);
+    }
+    // Typed and deleted again: the block is a new node equal to the one read,
+    // which must not be written afresh.
+    try {
+      const undone = EditorState.create({ doc: document.doc }).tr.insertText(TYPED, at).delete(at, at + TYPED.length).doc;
+      const written = document.write(undone);
+      if (written !== text) fail(`${check}, then deleting it`, differenceExcerpt(text, written));
+    } catch (error) {
+      fail(`${check}, then deleting it`, `threw: ${message(error)}`);
     }
   }
   return failures;
