@@ -10,7 +10,7 @@ import {
   storePastedImage,
   storePastedSlice,
 } from "./pasteImage";
-import { createMarkdownWriter, type MarkdownWriter } from "./markdownWriter";
+import { type MarkdownWriter, takeInMarkdown } from "./markdown/takeInMarkdown";
 
 // The Markdown of the document after an edit, written when first read and
 // then kept. The editor reports every edit with one of these instead of the
@@ -72,10 +72,10 @@ export function MarkdownEditor({
   const mount = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
+    const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
     const instance: Editor = new Editor({
       element: mount.current,
-      extensions: editorExtensions((path) => resolveImageSrc(noteFilePath, path)),
-      content: latest.current.value,
+      extensions: editorExtensions(resolveImagePath),
       editable: !latest.current.isLoading,
       editorProps: {
         attributes: { class: "tiptap-content", spellcheck: "true" },
@@ -111,9 +111,9 @@ export function MarkdownEditor({
         latest.current.onChange(markdown);
       },
     });
+    writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath);
     knownMarkdown.current = latest.current.value;
     currentEditor.current = instance;
-    writeMarkdown.current = createMarkdownWriter(instance);
     setEditor(instance);
     return () => {
       if (currentEditor.current === instance) currentEditor.current = null;
@@ -134,12 +134,12 @@ export function MarkdownEditor({
     try {
       // Taking in a new text is not an edit: undo must not bring back the
       // text it replaced.
-      editor.chain().setMeta("addToHistory", false).setContent(value, { emitUpdate: false }).run();
+      writeMarkdown.current = takeInMarkdown(editor, value, (path) => resolveImageSrc(noteFilePath, path));
     } finally {
       isTakingValue.current = false;
     }
     knownMarkdown.current = value;
-  }, [editor, value]);
+  }, [editor, value, noteFilePath]);
 
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;

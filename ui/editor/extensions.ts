@@ -8,6 +8,7 @@ import Placeholder from "@tiptap/extension-placeholder";
 import { Markdown } from "tiptap-markdown";
 import { MarkdownImage } from "./imageNode";
 import { markdownLinkInputRule } from "./linkInputRule";
+import { InlineHtml, MarkdownSource, SoftBreak } from "./markdownNodes";
 
 export const PLACEHOLDER_TEXT = "Start writing…";
 
@@ -17,15 +18,34 @@ const PlainUnderline = {
   markdown: { serialize: { open: "", close: "" }, parse: {} },
 };
 
+// Inline code may sit inside a link or emphasis, as Markdown allows:
+// "[`INSTALL.md`](./INSTALL.md)" is a link whose text is code.
 const MarkdownStarterKit = StarterKit.extend({
   addExtensions() {
-    return this.parent!().map((extension: AnyExtension) =>
-      extension.name === "underline"
-        ? extension.extend({ addStorage: () => PlainUnderline })
-        : extension,
-    );
+    return this.parent!().map((extension: AnyExtension) => {
+      if (extension.name === "underline") return extension.extend({ addStorage: () => PlainUnderline });
+      if (extension.name === "code") return extension.extend({ excludes: "" });
+      return extension;
+    });
   },
 });
+
+// How the clipboard's Markdown writes the parts of a note kept as written.
+const WrittenAsRead = {
+  softBreak: { serialize: (state: { write(text: string): void }) => state.write("\n"), parse: {} },
+  markdownSource: {
+    serialize(state: { text(text: string, escape: boolean): void; closeBlock(node: unknown): void }, node: { textContent: string }) {
+      state.text(node.textContent, false);
+      state.closeBlock(node);
+    },
+    parse: {},
+  },
+  inlineHtml: { serialize: { open: "", close: "", escape: false }, parse: {} },
+};
+
+const MarkdownSoftBreak = SoftBreak.extend({ addStorage: () => ({ markdown: WrittenAsRead.softBreak }) });
+const MarkdownSourceBlock = MarkdownSource.extend({ addStorage: () => ({ markdown: WrittenAsRead.markdownSource }) });
+const MarkdownInlineHtml = InlineHtml.extend({ addStorage: () => ({ markdown: WrittenAsRead.inlineHtml }) });
 
 // Task lists keep their tight or loose form like the other lists do, so a
 // checklist is not spread out with blank lines on its first edit.
@@ -62,6 +82,9 @@ export function editorExtensions(resolveImagePath: (path: string) => string): An
       },
     }),
     MarkdownImage.configure({ resolveSrc: resolveImagePath }),
+    MarkdownSoftBreak,
+    MarkdownSourceBlock,
+    MarkdownInlineHtml,
     TaskList,
     TaskItem.configure({ nested: true }),
     Placeholder.configure({ placeholder: PLACEHOLDER_TEXT }),

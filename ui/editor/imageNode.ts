@@ -8,7 +8,6 @@ import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 // The slice of the Markdown writer's state this node uses.
 interface MarkdownSerializerState {
   write(text: string): void;
-  closeBlock(node: ProseMirrorNode): void;
 }
 
 // Same pattern as the base image node: alt, path, and a title without spaces.
@@ -76,7 +75,7 @@ export const MarkdownImage = Image.extend<MarkdownImageOptions>({
   addOptions() {
     return {
       ...this.parent!(),
-      inline: false,
+      inline: true,
       allowBase64: false,
       HTMLAttributes: { class: "tiptap-image", draggable: "false", loading: "lazy" },
       resolveSrc: (path: string) => path,
@@ -120,7 +119,6 @@ export const MarkdownImage = Image.extend<MarkdownImageOptions>({
       markdown: {
         serialize(state: MarkdownSerializerState, node: ProseMirrorNode) {
           state.write(imageMarkdown(node.attrs));
-          state.closeBlock(node);
         },
         parse: {
           setup: readImagePathsAsWritten,

@@ -2,6 +2,7 @@ import { Editor } from "@tiptap/core";
 import { DOMParser } from "@tiptap/pm/model";
 import { editorExtensions } from "./extensions";
 import { markdownOf } from "./markdownOf";
+import { markdownAfresh, takeInMarkdown } from "./markdown/takeInMarkdown";
 import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
 
 beforeEach(() => {
@@ -10,16 +11,17 @@ beforeEach(() => {
 afterEach(removeFakeKelpa);
 
 function editorWith(markdown: string): Editor {
-  return new Editor({
-    extensions: editorExtensions((path) => `asset:${path}`),
-    content: markdown,
-  });
+  const editor = new Editor({ extensions: editorExtensions((path) => `asset:${path}`) });
+  takeInMarkdown(editor, markdown, (path) => `asset:${path}`);
+  return editor;
 }
 
+// The note read, then written whole in kelpa's own forms: what every block
+// the user makes is written as.
 function roundTrip(markdown: string): string {
   const editor = editorWith(markdown);
   try {
-    return markdownOf(editor);
+    return markdownAfresh(editor.state.doc);
   } finally {
     editor.destroy();
   }
@@ -28,7 +30,7 @@ function roundTrip(markdown: string): string {
 test.each([
   ["image with title", '![shot](./a.assets/p.png "Shot")', '![shot](./a.assets/p.png "Shot")'],
   ["image without title", "![cat](cat.png)", "![cat](cat.png)"],
-  ["image between paragraphs", "before ![x](x.png) after", "before\n\n![x](x.png)\n\nafter"],
+  ["image inside a paragraph", "before ![x](x.png) after", "before ![x](x.png) after"],
   ["image with a URL", "![](https://example.com/x.png)", "![](https://example.com/x.png)"],
   ["image path with letters beyond ASCII", "![c](./café.assets/p.png)", "![c](./café.assets/p.png)"],
   ["image path with %-escapes", "![c](./my%20shot.png)", "![c](./my%20shot.png)"],
@@ -45,11 +47,12 @@ test.each([
   ["ordered list from 9", "9. a\n10. b", " 9. a\n10. b"],
   ["nested task lists", "- [ ] top\n  - [x] inner\n  - [ ] other", "- [ ] top\n  - [x] inner\n  - [ ] other"],
   ["task list", "- [x] done\n- [ ] todo", "- [x] done\n- [ ] todo"],
-  ["angle brackets escaped", "a < b > c", "a &lt; b &gt; c"],
-  ["html is text", "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"],
+  ["angle brackets that read as text stay", "a < b > c", "a < b > c"],
+  ["inline html is kept as written", "a <b>x</b>", "a <b>x</b>"],
+  ["an html block is kept as written", "<div>\n*x*\n</div>", "<div>\n*x*\n</div>"],
   ["hard break", "one\\\ntwo", "one\\\ntwo"],
-  ["soft break becomes a space", "one\ntwo", "one two"],
-  ["block quote", "> quoted\n> more", "> quoted more"],
+  ["soft break stays a line break", "one\ntwo", "one\ntwo"],
+  ["block quote", "> quoted\n> more", "> quoted\n> more"],
   ["horizontal rule", "a\n\n---\n\nb", "a\n\n---\n\nb"],
   ["link with title", '[k](https://k.example "K")', '[k](https://k.example "K")'],
   ["autolink form", "<https://k.example>", "<https://k.example>"],
@@ -61,7 +64,7 @@ test.each([
 
 test("an image keeps its written path and loads from the display address", () => {
   const editor = editorWith('intro\n\n![shot](./a.assets/p.png "Shot")');
-  const image = editor.state.doc.child(1);
+  const image = editor.state.doc.child(1).firstChild!;
   expect(image.type.name).toBe("image");
   expect(image.attrs).toMatchObject({
     src: "asset:./a.assets/p.png",
@@ -69,7 +72,7 @@ test("an image keeps its written path and loads from the display address", () =>
     alt: "shot",
     title: "Shot",
   });
-  const img = editor.view.dom.querySelector("img")!;
+  const img = editor.view.dom.querySelector("img.tiptap-image")!;
   expect(img.getAttribute("src")).toBe("asset:./a.assets/p.png");
   expect(img.getAttribute("data-markdown-src")).toBe("./a.assets/p.png");
   expect(img.classList.contains("tiptap-image")).toBe(true);
@@ -84,10 +87,10 @@ test("a pasted image beside a note whose name has a space reads back as the same
     type: "image",
     attrs: { src: "asset:x", markdownSrc: "./My notes.assets/pasted-1.png", alt: "shot", title: null },
   });
-  const written = markdownOf(editor);
+  const written = markdownAfresh(editor.state.doc);
   editor.destroy();
   const reread = editorWith(written);
-  expect(reread.state.doc.firstChild?.attrs).toMatchObject({ markdownSrc: "./My notes.assets/pasted-1.png" });
+  expect(reread.state.doc.firstChild?.firstChild?.attrs).toMatchObject({ markdownSrc: "./My notes.assets/pasted-1.png" });
   reread.destroy();
 });
 

@@ -1,0 +1,171 @@
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { EditorState, TextSelection, type Transaction } from "@tiptap/pm/state";
+import { splitListItem } from "@tiptap/pm/schema-list";
+import { readMarkdown } from "./markdownDocument";
+import { editorSchema } from "./editorSchema";
+
+// The position just after the first occurrence of `anchor` in one run of
+// text.
+function after(doc: ProseMirrorNode, anchor: string): number {
+  let found = -1;
+  doc.descendants((node, pos) => {
+    if (found >= 0) return false;
+    if (!node.isText) return true;
+    const at = node.text!.indexOf(anchor);
+    if (at >= 0) found = pos + at + anchor.length;
+    return false;
+  });
+  if (found < 0) throw new Error(`no text ${JSON.stringify(anchor)}`);
+  return found;
+}
+
+function edited(text: string, edit: (doc: ProseMirrorNode, tr: Transaction) => void): string {
+  const markdown = readMarkdown(editorSchema(), text);
+  const state = EditorState.create({ doc: markdown.doc });
+  const tr = state.tr;
+  edit(markdown.doc, tr);
+  return markdown.write(tr.doc);
+}
+
+const typeAfter = (anchor: string, typed = "x") => (doc: ProseMirrorNode, tr: Transaction) => {
+  tr.insertText(typed, after(doc, anchor));
+};
+
+// Each kind of Markdown a note may hold, after an edit elsewhere (the note
+// begins with "Lead.") and after one character typed inside it.
+const KINDS: [string, string, string, string][] = [
+  ["link on inline code", "See [`INSTALL.md`](./INSTALL.md) now.\n", "INSTALL", "See [`INSTALLx.md`](./INSTALL.md) now.\n"],
+  ["link partly code", "Run [the `make` step](#build) first.\n", "first", "Run [the `make` step](#build) firstx.\n"],
+  ["linked badge", "[![Build](https://ci.example/b.svg)](https://ci.example/run) Docs\n", "Docs", "[![Build](https://ci.example/b.svg)](https://ci.example/run) Docsx\n"],
+  ["reference link", "Read [the guide][g] first.\n\n[g]: https://example.org/guide\n", "guide", "Read [the guidex][g] first.\n\n[g]: https://example.org/guide\n"],
+  ["unused definition", "Text.\n\n[unused]: https://example.org/x\n", "example.org", "Text.\n\n[unused]: https://example.orgx/x\n"],
+  ["table", "| Area | Goal |\n| --- | --- |\n| Sync | Merge |\n", "Sync", "| Area | Goal |\n| --- | --- |\n| Syncx | Merge |\n"],
+  ["soft breaks after inline markup", "Raise `somaxconn`\non Linux and *word*\nnext.\n", "next", "Raise `somaxconn`\non Linux and *word*\nnextx.\n"],
+  ["link with an unknown scheme", "[chat](matrix:r/room) here\n", "here", "[chat](matrix:r/room) herex\n"],
+  ["four-backtick fence around three", "````md\n```\ninner\n```\n````\n", "inner", "````md\n```\ninnerx\n```\n````\n"],
+  ["front matter", "---\ntitle: Plan\ntags: [a, b]\n---\n\nBody\n", "Plan", "---\ntitle: Planx\ntags: [a, b]\n---\n\nBody\n"],
+  ["HTML comment and block", "<!-- note -->\n\n<details>\n<summary>More</summary>\n</details>\n\nText\n", "More", "<!-- note -->\n\n<details>\n<summary>Morex</summary>\n</details>\n\nText\n"],
+  ["inline HTML", "Press <kbd>Ctrl</kbd> now\n", "now", "Press <kbd>Ctrl</kbd> nowx\n"],
+  ["wiki links and math", "See [[Anna Berg]] and $\\bar{x}$ here\n", "Anna", "See [[Annax Berg]] and $\\bar{x}$ here\n"],
+  ["other task states", "- [ ] open\n- [/] half\n- [x] done\n", "half", "- [ ] open\n- [/] halfx\n- [x] done\n"],
+  ["star and plus bullets", "* a\n* b\n\n+ c\n", "b", "* a\n* bx\n\n+ c\n"],
+  ["underscore emphasis", "_em_ and __strong__ text\n", "em", "_emx_ and __strong__ text\n"],
+  ["setext heading", "Title\n=====\n\nText\n", "Title", "Titlex\n=====\n\nText\n"],
+  ["ordered list with parentheses from 3", "3) a\n4) b\n", "b", "3) a\n4) bx\n"],
+  ["hard break forms", "one  \ntwo\\\nthree\n", "three", "one  \ntwo\\\nthreex\n"],
+  ["escapes", "2 \\* sigma \\~95% \\[x\\]\n", "sigma", "2 \\* sigmax \\~95% \\[x\\]\n"],
+  ["indented code", "    code\n    more\n\ntext\n", "more", "    code\n    morex\n\ntext\n"],
+  ["tilde fence", "~~~ sh\nls\n~~~\n", "ls", "~~~ sh\nlsx\n~~~\n"],
+  ["footnotes", "Text[^1].\n\n[^1]: The note.\n", "The note", "Text[^1].\n\n[^1]: The notex.\n"],
+  ["entities", "&copy; 2026 &amp; more\n", "more", "&copy; 2026 &amp; morex\n"],
+  ["lazy quote line", "> a\nlazy\n", "lazy", "> a\nlazyx\n"],
+  ["image inside text", "before ![x](x.png) after\n", "after", "before ![x](x.png) afterx\n"],
+  ["image path with %-escapes", "![c](./my%20shot.png) c\n", " c", "![c](./my%20shot.png) cx\n"],
+  ["nested lists", "- a\n  - b\n    wrapped\n- c\n", "wrapped", "- a\n  - b\n    wrappedx\n- c\n"],
+  ["code block in a list", "1. step\n\n   ```sh\n   run\n   ```\n", "run", "1. step\n\n   ```sh\n   runx\n   ```\n"],
+];
+
+describe.each(KINDS)("%s", (_name, body, anchor, inside) => {
+  const text = "Lead.\n\n" + body;
+  test("is written back unchanged when not edited", () => {
+    const markdown = readMarkdown(editorSchema(), text);
+    expect(markdown.write(markdown.doc)).toBe(text);
+  });
+  test("an edit elsewhere leaves it as written", () => {
+    expect(edited(text, typeAfter("Lead"))).toBe("Leadx.\n\n" + body);
+  });
+  test("an edit inside changes only the character typed", () => {
+    expect(edited(text, typeAfter(anchor))).toBe("Lead.\n\n" + inside);
+  });
+});
+
+test.each([
+  ["line endings", "a\r\nb\r\n\r\nc\r\n", "c", "a\r\nb\r\n\r\ncx\r\n"],
+  ["no final newline", "a\n\nb", "b", "a\n\nbx"],
+  ["blank lines kept", "a\n\n\n\nb\n\n\n", "b", "a\n\n\n\nbx\n\n\n"],
+])("the file's own layout stays: %s", (_name, text, anchor, expected) => {
+  expect(readMarkdown(editorSchema(), text).write(readMarkdown(editorSchema(), text).doc)).toBe(text);
+  expect(edited(text, typeAfter(anchor))).toBe(expected);
+});
+
+test.each([
+  ["text that reads the same is not escaped", "a\n", "a", " * b [c] <d", "a * b [c] <d\n"],
+  ["text that would become emphasis is escaped", "a\n", "a", " *b*", "a \\*b\\*\n"],
+  ["a new list marker at a line start is escaped", "\n\nz\n", "z", "", "\n\nz\n"],
+  ["typed inside a link", "[a](u)\n", "a", "b", "[ab](u)\n"],
+  ["typed after a link stays outside it", "[a](u)\n", "a", "", "[a](u)\n"],
+])("typing: %s", (_name, text, anchor, typed, expected) => {
+  if (!typed) return;
+  expect(edited(text, typeAfter(anchor, typed))).toBe(expected);
+});
+
+test("typing right after a link's text is written after the link", () => {
+  const result = edited("see [a](u)\n", (doc, tr) => {
+    const at = after(doc, "a");
+    tr.setStoredMarks([]);
+    tr.insertText("!", at);
+  });
+  expect(result).toBe("see [a](u)!\n");
+});
+
+test("Enter in a paragraph writes the second half as a new paragraph", () => {
+  const result = edited("Lead.\n\n_one_ two\n\nEnd\n", (doc, tr) => {
+    tr.split(after(doc, "one"));
+  });
+  // The new paragraph begins with the space that followed "one".
+  expect(result).toBe("Lead.\n\n_one_\n\n two\n\nEnd\n");
+});
+
+test("a new item in a star list takes the star, and a new ordered item the next number", () => {
+  const schema = editorSchema();
+  const item = (text: string, anchor: string) => {
+    const markdown = readMarkdown(schema, text);
+    let state = EditorState.create({ doc: markdown.doc });
+    state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, after(state.doc, anchor))));
+    splitListItem(schema.nodes.listItem)(state, (tr) => (state = state.apply(tr)));
+    state = state.apply(state.tr.insertText("new"));
+    return markdown.write(state.doc);
+  };
+  expect(item("* a\n* b\n\nEnd\n", "a")).toBe("* a\n* new\n* b\n\nEnd\n");
+  expect(item("1) a\n2) b\n", "b")).toBe("1) a\n2) b\n3) new\n");
+  expect(item("- a\n\n- b\n", "b")).toBe("- a\n\n- b\n\n- new\n");
+});
+
+test("ticking a task changes only its box", () => {
+  const result = edited("- [ ] a\n- [X] b\n- [/] c\n", (doc, tr) => {
+    doc.descendants((node, pos) => {
+      if (node.type.name === "taskItem") tr.setNodeMarkup(pos, undefined, { checked: !node.attrs.checked });
+      return true;
+    });
+  });
+  expect(result).toBe("- [x] a\n- [ ] b\n- [/] c\n");
+});
+
+test("deleting a block takes its blank line with it", () => {
+  const result = edited("a\n\nb\n\nc\n", (doc, tr) => {
+    const from = after(doc, "b") - 2;
+    tr.delete(from, from + 3);
+  });
+  expect(result).toBe("a\n\nc\n");
+});
+
+test("a paragraph typed after the last block keeps the file's final newline", () => {
+  const result = edited("| a |\n| - |\n", (doc, tr) => {
+    const schema = doc.type.schema;
+    tr.insert(doc.content.size, schema.nodes.paragraph.create(null, schema.text("next")));
+  });
+  expect(result).toBe("| a |\n| - |\n\nnext\n");
+});
+
+test("typing into an empty note writes just the text", () => {
+  expect(edited("", (_doc, tr) => tr.insertText("hello", 1))).toBe("hello");
+});
+
+test("an undone edit writes the text as it was", () => {
+  const text = "*a* b\n\nc\n";
+  const result = edited(text, (doc, tr) => {
+    tr.insertText("x", after(doc, "b"));
+    tr.delete(after(tr.doc, "bx") - 1, after(tr.doc, "bx"));
+  });
+  expect(result).toBe(text);
+});

@@ -1,0 +1,503 @@
+// A note read into the editor's document, and written back as the text it
+// was read from with only the user's edits applied.
+//
+// ProseMirror keeps every node an edit did not touch as the very same
+// object, so the blocks the user left alone are found by identity and keep
+// their source, byte for byte. A block the user changed is compared with
+// the block it came from: a change within its text becomes a change of the
+// same characters in the source; only what cannot be placed that way (a new
+// block, a changed heading level) is written afresh, in kelpa's own forms.
+import type { Mark, Node as ProseMirrorNode, Schema } from "@tiptap/pm/model";
+import { type BlockSource, continuationOf, DocumentBuilder } from "./buildDocument";
+import { fenceFor, freshBlock } from "./freshMarkdown";
+import { type Token, markdownParser } from "./markdownParser";
+import { inlineUnits, type Unit } from "./inlineUnits";
+import { sameContent } from "./sameContent";
+import { applySplices, type Splice, SourceText } from "./sourceText";
+import { imageMarkdown } from "../imageNode";
+
+export interface MarkdownDocument {
+  // The document built from the text.
+  readonly doc: ProseMirrorNode;
+  // The text of an edited version of `doc`.
+  write(edited: ProseMirrorNode): string;
+}
+
+// How the children of one container are laid out in the source.
+interface Layout {
+  // What each line of a child starts with.
+  prefix: string;
+  // Whether children are separated by a blank line.
+  blank: boolean;
+  // Lists: new items are written with their siblings' marker.
+  list?: { ordered: boolean };
+  bullets?: string;
+  // Quotes and list items: where text goes when they have no child left.
+  at?: number;
+}
+
+const TOP: Layout = { prefix: "", blank: true };
+// Runs longer than this are not searched for moved blocks.
+const MATCH_LIMIT = 400;
+
+export function readMarkdown(
+  schema: Schema,
+  text: string,
+  resolveImageSrc: (path: string) => string = (path) => path,
+): MarkdownDocument {
+  const source = new SourceText(text);
+  const env: Record<string, unknown> = {};
+  const tokens = markdownParser().parse(source.normalized, env) as unknown as Token[];
+  const builder = new DocumentBuilder(schema, source, { resolveImageSrc });
+  const doc = builder.build(tokens);
+  return new SourceWriter(schema, source, doc, builder.sources, env, resolveImageSrc);
+}
+
+class SourceWriter implements MarkdownDocument {
+  private splices: Splice[] = [];
+  private topIndex: Map<ProseMirrorNode, number> | null = null;
+  private lastEdited: ProseMirrorNode | null = null;
+  private lastText = "";
+
+  constructor(
+    private readonly schema: Schema,
+    private readonly source: SourceText,
+    readonly doc: ProseMirrorNode,
+    private readonly sources: WeakMap<ProseMirrorNode, BlockSource>,
+    private readonly env: Record<string, unknown>,
+    private readonly resolveImageSrc: (path: string) => string,
+  ) {}
+
+  write(edited: ProseMirrorNode): string {
+    if (edited === this.doc) return this.source.original;
+    if (edited === this.lastEdited) return this.lastText;
+    this.splices = [];
+    this.container(this.doc, edited, TOP);
+    const text = applySplices(this.source, this.splices);
+    this.lastEdited = edited;
+    this.lastText = text;
+    return text;
+  }
+
+  private splice(from: number, to: number, text: string): void {
+    if (from === to && text === "") return;
+    this.splices.push({ from, to, text });
+  }
+
+  // ---- containers ------------------------------------------------------
+
+  private container(old: ProseMirrorNode, edited: ProseMirrorNode, layout: Layout): void {
+    const olds = children(old);
+    const news = children(edited);
+    const index = old === this.doc ? (this.topIndex ??= indexOf(olds)) : indexOf(olds);
+    let i = 0;
+    let jStart = 0;
+    for (let j = 0; j < news.length; j++) {
+      const k = index.get(news[j]);
+      if (k === undefined || k < i) continue;
+      this.gap(olds.slice(i, k), news.slice(jStart, j), layout, this.sourcedBefore(olds, i), olds[k]);
+      i = k + 1;
+      jStart = j + 1;
+    }
+    this.gap(olds.slice(i), news.slice(jStart), layout, this.sourcedBefore(olds, i), null);
+  }
+
+  private sourcedBefore(olds: ProseMirrorNode[], i: number): ProseMirrorNode | null {
+    for (let k = i - 1; k >= 0; k--) if (this.sources.has(olds[k])) return olds[k];
+    return null;
+  }
+
+  // A run of old children replaced by a run of new ones, between `before`
+  // and `after` (old children kept as they were, or null).
+  private gap(
+    oldRun: ProseMirrorNode[],
+    newRun: ProseMirrorNode[],
+    layout: Layout,
+    before: ProseMirrorNode | null,
+    after: ProseMirrorNode | null,
+  ): void {
+    oldRun = oldRun.filter((node) => this.sources.has(node));
+    newRun = newRun.filter((node) => !isBlankParagraph(node) || this.sources.has(node));
+    if (oldRun.length === 0 && newRun.length === 0) return;
+    if (after && !this.sources.has(after)) after = null;
+
+    // A block whose content came back unchanged (an undo, a block moved
+    // back) keeps its source.
+    if (oldRun.length > 0 && newRun.length > 0 && oldRun.length * newRun.length <= MATCH_LIMIT) {
+      for (let a = 0; a < oldRun.length; a++) {
+        for (let b = 0; b < newRun.length; b++) {
+          if (!oldRun[a].eq(newRun[b])) continue;
+          this.gap(oldRun.slice(0, a), newRun.slice(0, b), layout, before, oldRun[a]);
+          this.gap(oldRun.slice(a + 1), newRun.slice(b + 1), layout, oldRun[a], after);
+          return;
+        }
+      }
+    }
+
+    while (oldRun.length > 0 && newRun.length > 0 && oldRun[0].type === newRun[0].type) {
+      this.change(oldRun[0], newRun[0], layout);
+      before = oldRun.shift()!;
+      newRun.shift();
+    }
+    while (oldRun.length > 0 && newRun.length > 0 && oldRun[oldRun.length - 1].type === newRun[newRun.length - 1].type) {
+      this.change(oldRun[oldRun.length - 1], newRun[newRun.length - 1], layout);
+      after = oldRun.pop()!;
+      newRun.pop();
+    }
+    if (oldRun.length === 0 && newRun.length === 0) return;
+    this.replace(oldRun, newRun, layout, before, after);
+  }
+
+  // Old blocks (all with a source) replaced by new ones written afresh.
+  private replace(
+    oldRun: ProseMirrorNode[],
+    newRun: ProseMirrorNode[],
+    layout: Layout,
+    before: ProseMirrorNode | null,
+    after: ProseMirrorNode | null,
+  ): void {
+    const beforeSource = before ? this.sources.get(before)! : null;
+    const afterSource = after ? this.sources.get(after)! : null;
+    const texts = this.freshRun(newRun, layout, beforeSource);
+    const separator = layout.blank ? "\n\n" : "\n";
+    const body = prefixLines(texts.join(separator), layout.prefix);
+    const lineBreak = "\n" + (layout.blank ? layout.prefix.trimEnd() + "\n" : "") + layout.prefix;
+
+    if (oldRun.length > 0) {
+      const first = this.sources.get(oldRun[0])!;
+      const last = this.sources.get(oldRun[oldRun.length - 1])!;
+      if (texts.length > 0) this.splice(first.start, last.end, body);
+      else if (afterSource) this.splice(first.start, afterSource.start, "");
+      else if (beforeSource) this.splice(beforeSource.end, last.end, "");
+      else this.splice(first.start, last.end, "");
+      return;
+    }
+    if (texts.length === 0) return;
+    if (beforeSource) this.splice(beforeSource.end, beforeSource.end, lineBreak + body);
+    else if (afterSource) this.splice(afterSource.start, afterSource.start, body + lineBreak);
+    else this.intoEmpty(body, layout);
+  }
+
+  // New blocks in a container that had none with a source.
+  private intoEmpty(body: string, layout: Layout): void {
+    const text = this.source.normalized;
+    if (layout === TOP) {
+      this.splice(0, text.length, body + (text.endsWith("\n") ? "\n" : ""));
+      return;
+    }
+    // An empty list item or quote: after its marker.
+    const at = layout.at ?? -1;
+    if (at < 0) return;
+    const space = text[at - 1] === " " || text[at - 1] === "\t" ? "" : " ";
+    this.splice(at, at, space + body);
+  }
+
+  private freshRun(nodes: ProseMirrorNode[], layout: Layout, before: BlockSource | null): string[] {
+    const texts: string[] = [];
+    let number = before?.bullet ? orderedNumber(before.bullet) : null;
+    for (const node of nodes) {
+      if (isBlankParagraph(node) && !this.sources.has(node)) continue;
+      if (layout.list && isListItem(node)) {
+        const bullet = this.bulletFor(layout, before, number);
+        if (number !== null) number++;
+        texts.push(this.freshItem(node, bullet, !layout.blank));
+      } else {
+        texts.push(this.fresh(node));
+      }
+    }
+    return texts;
+  }
+
+  private bulletFor(layout: Layout, before: BlockSource | null, number: number | null): string {
+    const model = before?.bullet ?? layout.bullets ?? (layout.list?.ordered ? "1. " : "- ");
+    if (number === null) return model.replace(/^(\d+)/, "1");
+    return model.replace(/^\d+/, String(number + 1));
+  }
+
+  // ---- one block changed ------------------------------------------------
+
+  private change(old: ProseMirrorNode, edited: ProseMirrorNode, layout: Layout): void {
+    if (old === edited) return;
+    const source = this.sources.get(old);
+    if (!source) return;
+    if (old.eq(edited)) return;
+    const name = edited.type.name;
+    if (name === "paragraph" || name === "heading") {
+      if (name === "heading" && old.attrs.level !== edited.attrs.level) return this.rewrite(source, edited, layout);
+      if (!this.textblock(old, edited, source, layout)) this.rewrite(source, edited, layout);
+      return;
+    }
+    if (name === "codeBlock" || name === "markdownSource") {
+      if (!sameAttrs(old, edited) || !this.lines(old, edited, source)) this.rewrite(source, edited, layout);
+      return;
+    }
+    if (name === "blockquote") {
+      this.container(old, edited, { prefix: source.childPrefix ?? "> ", blank: true, at: source.start + 1 });
+      return;
+    }
+    if (name === "bulletList" || name === "orderedList" || name === "taskList") {
+      const first = this.sources.get(old.firstChild!);
+      this.container(old, edited, {
+        prefix: first?.indent ?? layout.prefix,
+        blank: !(source.tight ?? true),
+        list: { ordered: name === "orderedList" },
+        bullets: first?.bullet,
+      });
+      return;
+    }
+    if (name === "listItem" || name === "taskItem") {
+      if (name === "taskItem" && old.attrs.checked !== edited.attrs.checked && source.checkAt !== undefined) {
+        this.splice(source.checkAt, source.checkAt + 1, edited.attrs.checked ? "x" : " ");
+      }
+      this.container(old, edited, {
+        prefix: source.childPrefix ?? layout.prefix + "  ",
+        blank: !(source.tight ?? true),
+        at: source.start + (source.bullet?.length ?? 1),
+      });
+      return;
+    }
+    this.rewrite(source, edited, layout);
+  }
+
+  // The block written afresh in place of its old source.
+  private rewrite(source: BlockSource, edited: ProseMirrorNode, layout: Layout): void {
+    const text =
+      layout.list && isListItem(edited) ? this.freshItem(edited, source.bullet ?? "- ", !layout.blank) : this.fresh(edited);
+    this.splice(source.start, source.end, prefixLines(text, layout.prefix));
+  }
+
+  // A paragraph or heading: the change placed within its source text.
+  private textblock(old: ProseMirrorNode, edited: ProseMirrorNode, source: BlockSource, layout: Layout): boolean {
+    const inline = source.inline;
+    if (!inline) return false;
+    const units = this.unitsOf(old, inline);
+    if (!units) return false;
+    const a = atoms(old);
+    const b = atoms(edited);
+    let p = 0;
+    while (p < a.length && p < b.length && sameAtom(a[p], b[p])) p++;
+    let s = 0;
+    while (s < a.length - p && s < b.length - p && sameAtom(a[a.length - 1 - s], b[b.length - 1 - s])) s++;
+    const oldMiddle = a.slice(p, a.length - s);
+    const newMiddle = b.slice(p, b.length - s);
+
+    const marks = uniformMarks(newMiddle);
+    if (marks === undefined) return false;
+    let from: number;
+    let to: number;
+    if (oldMiddle.length === 0) {
+      const left = p > 0 ? a[p - 1] : null;
+      const right = p < a.length ? a[p] : null;
+      if (left && sameMarks(marks, left.marks)) from = units[p - 1].to;
+      else if (right && sameMarks(marks, right.marks)) from = units[p].from;
+      else if (marks.length > 0) return false;
+      else if (!right) from = inline.content.length;
+      else if (!left) from = inline.skip;
+      else return false;
+      to = from;
+    } else {
+      const oldMarks = uniformMarks(oldMiddle);
+      if (oldMarks === undefined || (newMiddle.length > 0 && !sameMarks(oldMarks, marks))) return false;
+      for (let k = p; k < p + oldMiddle.length - 1; k++) if (units[k].to !== units[k + 1].from) return false;
+      from = units[p].from;
+      to = units[p + oldMiddle.length - 1].to;
+    }
+
+    for (const escape of [false, true]) {
+      const inserted = newMiddle.map((atom) => atomText(atom, escape)).join("");
+      const content = inline.content.slice(0, from) + inserted + inline.content.slice(to);
+      if (!this.readsBackAs(content, edited, source, inline.skip)) continue;
+      this.splice(this.at(inline, from), this.at(inline, to), inserted.replace(/\n/g, "\n" + layout.prefix));
+      return true;
+    }
+    return false;
+  }
+
+  private unitsOf(old: ProseMirrorNode, inline: NonNullable<BlockSource["inline"]>): Unit[] | null {
+    const tokens = markdownParser().parseInline(inline.content, this.env) as unknown as Token[];
+    const units = inlineUnits(tokens[0]?.children ?? [], inline.content, inline.skip);
+    return units && units.length === old.content.size ? units : null;
+  }
+
+  // A content offset of a paragraph or heading as a source offset.
+  private at(inline: NonNullable<BlockSource["inline"]>, offset: number): number {
+    let lineStart = 0;
+    for (let k = 0; k < inline.lineStarts.length; k++) {
+      const lineEnd = inline.content.indexOf("\n", lineStart);
+      if (lineEnd < 0 || offset <= lineEnd) return inline.lineStarts[k] + (offset - lineStart);
+      lineStart = lineEnd + 1;
+    }
+    return inline.lineStarts[inline.lineStarts.length - 1] + (offset - lineStart);
+  }
+
+  // Whether a paragraph's or heading's new inline text reads back as the
+  // edited block, in the same kind of block.
+  private readsBackAs(content: string, edited: ProseMirrorNode, source: BlockSource, skip: number): boolean {
+    let text = content;
+    if (edited.type.name === "heading") {
+      const level = edited.attrs.level as number;
+      const setext = !this.source.normalized.startsWith("#", source.start);
+      text = setext ? content + "\n" + (level === 1 ? "=" : "-") : "#".repeat(level) + " " + content;
+    }
+    const tokens = markdownParser().parse(text, this.env) as unknown as Token[];
+    if (tokens.length !== 3 || tokens[1].type !== "inline") return false;
+    if (tokens[0].type !== (edited.type.name === "heading" ? "heading_open" : "paragraph_open")) return false;
+    const builder = new DocumentBuilder(this.schema, null, { resolveImageSrc: this.resolveImageSrc });
+    const nodes = builder.inline(tokens[1].children ?? [], skip);
+    const rebuilt = edited.type.create(edited.attrs, nodes);
+    return sameContent(rebuilt, edited);
+  }
+
+  // A code block or source block: the change placed within its lines.
+  private lines(old: ProseMirrorNode, edited: ProseMirrorNode, source: BlockSource): boolean {
+    const lines = source.lines;
+    if (!lines) return false;
+    const before = old.textContent;
+    const after = edited.textContent;
+    if (lines.fence !== null && fenceFor(after, lines.fence).length > lines.fence.length) return false;
+    let p = 0;
+    while (p < before.length && p < after.length && before[p] === after[p]) p++;
+    let s = 0;
+    while (s < before.length - p && s < after.length - p && before[before.length - 1 - s] === after[after.length - 1 - s]) s++;
+    const from = p;
+    const to = before.length - s;
+    const inserted = after.slice(p, after.length - s);
+    const at = (offset: number) => {
+      let lineStart = 0;
+      for (let k = 0; k < lines.lineStarts.length; k++) {
+        const lineEnd = before.indexOf("\n", lineStart);
+        if (lineEnd < 0 || offset <= lineEnd) return { at: lines.lineStarts[k] + (offset - lineStart), line: k };
+        lineStart = lineEnd + 1;
+      }
+      return null;
+    };
+    const start = at(from);
+    const end = at(to);
+    if (!start || !end) return false;
+    const lineStart = this.source.lineStart(this.source.lineOf(lines.lineStarts[start.line]));
+    const prefix = continuationOf(this.source.normalized.slice(lineStart, lines.lineStarts[start.line]));
+    this.splice(start.at, end.at, inserted.replace(/\n/g, "\n" + prefix));
+    return true;
+  }
+
+  // ---- blocks written afresh -------------------------------------------
+
+  // A block in kelpa's own forms, its text escaped only where it would not
+  // read back the same.
+  private fresh(node: ProseMirrorNode): string {
+    const plain = freshBlock(node, false);
+    const tokens = markdownParser().parse(plain, this.env) as unknown as Token[];
+    const builder = new DocumentBuilder(this.schema, null, { resolveImageSrc: this.resolveImageSrc });
+    const doc = builder.build(tokens);
+    if (doc.childCount === 1 && sameContent(doc.firstChild!, node)) return plain;
+    return freshBlock(node, true);
+  }
+
+  private freshItem(item: ProseMirrorNode, bullet: string, tight: boolean): string {
+    const texts = children(item)
+      .filter((child, index) => index === 0 || !isBlankParagraph(child))
+      .map((child) => this.fresh(child));
+    let text = texts.join(tight ? "\n" : "\n\n");
+    if (item.type.name === "taskItem") text = (item.attrs.checked ? "[x] " : "[ ] ") + text;
+    const marker = bullet.replace(/\[[ xX]\]\s*$/, "");
+    return marker + prefixLines(text, " ".repeat(marker.length));
+  }
+}
+
+interface Atom {
+  char: string | null;
+  node: ProseMirrorNode | null;
+  marks: readonly Mark[];
+}
+
+function atoms(block: ProseMirrorNode): Atom[] {
+  const out: Atom[] = [];
+  block.forEach((child) => {
+    if (child.isText) {
+      for (const char of child.text!) {
+        // Astral characters take two positions, as they do in the document.
+        for (let i = 0; i < char.length; i++) out.push({ char: char[i], node: null, marks: child.marks });
+      }
+    } else {
+      out.push({ char: null, node: child, marks: child.marks });
+    }
+  });
+  return out;
+}
+
+function sameAtom(a: Atom, b: Atom): boolean {
+  if (a.char !== null || b.char !== null) return a.char === b.char && sameMarks(a.marks, b.marks);
+  return a.node!.eq(b.node!);
+}
+
+function sameMarks(a: readonly Mark[], b: readonly Mark[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((mark, i) => mark.eq(b[i]));
+}
+
+// The marks every atom of a run has, or undefined when they differ.
+function uniformMarks(run: Atom[]): readonly Mark[] | undefined {
+  if (run.length === 0) return [];
+  const marks = run[0].marks;
+  return run.every((atom) => sameMarks(atom.marks, marks)) ? marks : undefined;
+}
+
+const ESCAPABLE = /[\\`*_{}[\]()#+\-.!|<>&~$=:"'^@%]/g;
+
+function atomText(atom: Atom, escape: boolean): string {
+  if (atom.char !== null) {
+    const code = atom.marks.some((mark) => mark.type.spec.code || mark.type.name === "code" || mark.type.name === "inlineHtml");
+    return escape && !code ? atom.char.replace(ESCAPABLE, "\\$&") : atom.char;
+  }
+  const node = atom.node!;
+  switch (node.type.name) {
+    case "softBreak":
+      return "\n";
+    case "hardBreak":
+      return "\\\n";
+    case "image":
+      return imageMarkdown(node.attrs);
+    default:
+      return node.textContent;
+  }
+}
+
+function children(node: ProseMirrorNode): ProseMirrorNode[] {
+  const out: ProseMirrorNode[] = [];
+  node.forEach((child) => out.push(child));
+  return out;
+}
+
+function indexOf(nodes: ProseMirrorNode[]): Map<ProseMirrorNode, number> {
+  const index = new Map<ProseMirrorNode, number>();
+  nodes.forEach((node, i) => index.set(node, i));
+  return index;
+}
+
+function isBlankParagraph(node: ProseMirrorNode): boolean {
+  return node.type.name === "paragraph" && node.content.size === 0;
+}
+
+function isListItem(node: ProseMirrorNode): boolean {
+  return node.type.name === "listItem" || node.type.name === "taskItem";
+}
+
+function sameAttrs(a: ProseMirrorNode, b: ProseMirrorNode): boolean {
+  return Object.keys(a.attrs).every((key) => a.attrs[key] === b.attrs[key]);
+}
+
+function orderedNumber(bullet: string): number | null {
+  const match = /^(\d+)[.)]/.exec(bullet);
+  return match ? Number(match[1]) : null;
+}
+
+// Every line after the first starts with the container's prefix; a blank
+// line carries only its quote markers.
+function prefixLines(text: string, prefix: string): string {
+  if (!prefix) return text;
+  const blank = prefix.trimEnd();
+  return text
+    .split("\n")
+    .map((line, i) => (i === 0 ? line : line === "" ? blank : prefix + line))
+    .join("\n");
+}
