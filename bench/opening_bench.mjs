@@ -10,10 +10,12 @@
 //  - Chromium: the harness page mounts the App over an in-memory notebook;
 //    the answer is timed as the stand-in native side hands it over.
 //  - The real web view (WebKitGTK: page-host under Xvfb and WebKitWebDriver,
-//    over a notebook on disk): the page goes to the previous day and back to
-//    today's note; the answer arrives when the page parses its JSON text
-//    (commands answer as text). The baseline runs markdown-it's browser build,
-//    loaded into the same page.
+//    over a notebook on disk): the page starts on today's empty note and
+//    goes to the previous day, which holds the note, and back; the answer
+//    arrives when the page parses its JSON text (commands answer as text).
+//    The baseline runs markdown-it's browser build, loaded into the same
+//    page. A 1 MB note is opened once here: each opening takes tens of
+//    seconds on a shared machine.
 //
 // Writing: in Chromium, the editor alone (MarkdownEditor in the harness) with
 // the note open, one character typed at its end: the time to write the
@@ -32,13 +34,14 @@ import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, localDateKey, median, report } fr
 const OPENINGS = Number(process.env.OPENINGS ?? 5);
 // A 1 MB note takes seconds to open: fewer rounds keep the run short.
 const roundsFor = (size) => (size >= 1_000_000 ? Math.min(OPENINGS, 3) : OPENINGS);
+const webKitRoundsFor = (size) => (size >= 1_000_000 ? 1 : OPENINGS);
 const WRITES = Number(process.env.WRITES ?? 5);
 const SIZES = (process.env.SIZES ?? "10000,100000,1000000").split(",").map(Number);
 const WEBKIT_SIZES = (process.env.WEBKIT_SIZES ?? SIZES.join(",")).split(",").map(Number);
 const ENGINES = (process.env.ENGINES ?? "chromium,webkit").split(",");
 // Whatever happens, the run ends: the figures printed so far stand, and a
 // line says which are missing.
-const LIMIT_MS = Number(process.env.LIMIT_MS ?? 480_000);
+const LIMIT_MS = Number(process.env.LIMIT_MS ?? 720_000);
 setTimeout(() => {
   console.log(`opening bench: stopped after ${LIMIT_MS / 1000} s; figures not printed above are missing`);
   for (const pid of descendantsOf(process.pid)) signalProcess(pid, "SIGKILL");
@@ -149,14 +152,14 @@ const ANSWER_WATCH = `
 
 const EDITOR_CHILDREN = "document.querySelector('.tiptap-content').childElementCount";
 
-// Goes to the previous day (an empty note) and back to today's: the time from
-// today's note arriving to it being editable, caret placed, painted.
-const OPEN_TODAY_AGAIN = `
+// From today's empty note to the previous day's: the time from that note
+// arriving to it being editable, caret placed, painted.
+const OPEN_PREVIOUS_DAY = `
   const [minLength] = args;
   return new Promise((resolve, reject) => {
     window.__answerAt = null;
     window.__answerMinLength = minLength;
-    document.querySelector('[aria-label="Go to today"]').click();
+    document.querySelector('[aria-label="Previous day"]').click();
     const poll = () => {
       const shown = ${EDITOR_READY} && ${EDITOR_CHILDREN} > 1;
       if (!shown) return requestAnimationFrame(poll);
@@ -179,7 +182,9 @@ async function runWebKit(samples) {
       const notebook = join(home.home, "notebook");
       mkdirSync(join(notebook, "daily"), { recursive: true });
       mkdirSync(join(notebook, "notes"), { recursive: true });
-      writeFileSync(join(notebook, "daily", `${localDateKey()}.md`), text);
+      const today = new Date();
+      const yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
+      writeFileSync(join(notebook, "daily", `${localDateKey(yesterday)}.md`), text);
       const view = await openPage({ desktop, home });
       const { session } = view;
       try {
@@ -190,21 +195,23 @@ async function runWebKit(samples) {
         );
         const showing = (count) =>
           session.execute(`return !window.__replaced && ${EDITOR_READY} && ${EDITOR_CHILDREN} ${count};`).catch(() => false);
-        await waitFor(() => showing("> 1"), { ms: 600_000, what: "the editor to show today's note" });
+        await waitFor(() => showing("<= 1"), { ms: 600_000, what: "the editor to show today's note" });
         await session.execute(FRAME_TIMER);
         await session.execute(PLAIN_BOX);
         await session.execute(ANSWER_WATCH);
 
         const app = [];
-        for (let round = 0; round < roundsFor(size); round++) {
-          await session.execute("document.querySelector('[aria-label=\"Previous day\"]').click();");
-          await waitFor(() => showing("<= 1"), { ms: 600_000, what: "the previous day's note" });
-          app.push(await session.evaluate(OPEN_TODAY_AGAIN, [text.length]));
+        for (let round = 0; round < webKitRoundsFor(size); round++) {
+          if (round > 0) {
+            await session.execute("document.querySelector('[aria-label=\"Go to today\"]').click();");
+            await waitFor(() => showing("<= 1"), { ms: 600_000, what: "today's note again" });
+          }
+          app.push(await session.evaluate(OPEN_PREVIOUS_DAY, [text.length]));
         }
         // The plain box takes the page's place: the App is done with.
         await session.execute(`${markdownIt}\n;window.__markdownIt = markdownit();`);
         const base = [];
-        for (let round = 0; round < roundsFor(size); round++) {
+        for (let round = 0; round < webKitRoundsFor(size); round++) {
           base.push(
             await session.evaluate("return window.__plainBox('', args[0], (text) => window.__markdownIt.render(text));", [
               text,
