@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/shortcut/accelerator.hpp"
-#include "gtk/x11/key_codes.hpp"
+#include "gtk/shortcut/key_codes.hpp"
 #include "gtk/x11/xlib.hpp"
 
 namespace {

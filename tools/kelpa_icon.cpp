@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gtk/hash_icon.hpp"
+#include "gtk/tray/icon_drawing.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -14,19 +14,16 @@
 #include "commands/command_table.hpp"
 #include "shell/clipboard_relay.hpp"
 #include "shell/desktop_shell.hpp"
-#include "shell/shortcut/global_shortcut.hpp"
 #include "gtk/app_options.hpp"
 #include "gtk/clipboard_image.hpp"
 #include "gtk/gtk_platform.hpp"
 #include "gtk/note_watch.hpp"
 #include "gtk/webview/page_view.hpp"
 #include "gtk/panel_window.hpp"
-#include "gtk/dbus/global_shortcuts_portal.hpp"
-#include "gtk/tray_icons.hpp"
-#include "gtk/x11/hot_keys.hpp"
+#include "gtk/shortcut/desktop_shortcut.hpp"
+#include "gtk/tray/tray_icon.hpp"
 #include "shell/panel.hpp"
 #include "shell/shell_event_handler.hpp"
-#include "shell/shortcut/portal_shortcut.hpp"
 #include "desktop/system_fonts.hpp"
 
 namespace kelpa::gtk {
@@ -72,17 +69,14 @@ struct DesktopApp {
   std::unique_ptr<GtkPlatform> platform;
   std::unique_ptr<shell::Panel> panel;
   std::unique_ptr<shell::ShellEventHandler> events;
-  std::unique_ptr<X11HotKeys> hot_keys;
   std::unique_ptr<shell::GlobalShortcut> shortcut;
-  std::unique_ptr<GlobalShortcutsPortal> portal;
-  std::unique_ptr<shell::PortalShortcut> portal_shortcut;
   std::unique_ptr<NoteWatch> note_watch;
   std::unique_ptr<shell::ClipboardRelay> clipboard;
   std::unique_ptr<shell::DesktopShell> services;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   std::unique_ptr<PageView> page;
   std::unique_ptr<PanelWindow> window;
-  std::unique_ptr<TrayIcons> tray;
+  std::unique_ptr<TrayIcon> tray;
 };
 
 void quit_activated(GSimpleAction*, GVariant*, gpointer data) {
@@ -96,9 +90,11 @@ void toggle_activated(GSimpleAction*, GVariant*, gpointer data) {
   if (app.panel && !app.start_error) app.panel->toggle();
 }
 
-// The application-wide keys: Ctrl+Q quits. The editing keys (undo, redo, cut,
-// copy, paste, select all) are left to the page, which handles them itself.
-Status install_app_menu(DesktopApp& app) {
+// The application's actions, "quit" and "toggle" (which `kelpa --toggle`
+// reaches over D-Bus), and its one application-wide key: Ctrl+Q quits. The
+// editing keys (undo, redo, cut, copy, paste, select all) are left to the
+// page, which handles them itself.
+Status install_app_actions(DesktopApp& app) {
   GSimpleAction* quit = g_simple_action_new("quit", nullptr);
   if (quit == nullptr) return fail("kelpa could not create its Quit command.");
   g_signal_connect(quit, "activate", G_CALLBACK(quit_activated), &app);
@@ -114,21 +110,6 @@ Status install_app_menu(DesktopApp& app) {
   return ok_status();
 }
 
-std::optional<std::string> optional_env(const char* name) {
-  const char* value = g_getenv(name);
-  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-// The portal's outcome arrives after the page's request has been answered:
-// the page is told, and asks again for the outcome.
-void start_portal_shortcut(DesktopApp& app) {
-  app.portal = GlobalShortcutsPortal::create(kApplicationId, [&app] { app.panel->toggle(); });
-  if (!app.portal) return;
-  app.portal_shortcut = std::make_unique<shell::PortalShortcut>(
-      *app.portal, optional_env("XDG_CURRENT_DESKTOP").value_or(""),
-      [&app] { (void)app.page_events.emit(kShortcutStatusEvent, "null"); });
-}
-
 // Builds the shell in start-up order; the first failure ends start-up.
 Status start(DesktopApp& app) {
   // The process-wide records: PanelAutoHide lives in the panel.
@@ -136,37 +117,17 @@ Status start(DesktopApp& app) {
   app.panel = std::make_unique<shell::Panel>(*app.platform);
   app.events = std::make_unique<shell::ShellEventHandler>(*app.platform, *app.panel);
 
-  // The global shortcut: nothing is grabbed until the page asks. Without an
-  // X11 display the command answers why, and the rest of kelpa still works.
-  // On a Wayland session a grab would only fire while kelpa has the focus:
-  // the desktop's portal binds the shortcut instead.
-  const bool wayland = shell::session_kind(optional_env("XDG_SESSION_TYPE"), optional_env("WAYLAND_DISPLAY")) ==
-                       shell::SessionKind::wayland;
-  auto hot_keys = wayland ? Result<std::unique_ptr<X11HotKeys>>(fail(std::string("no key grab on Wayland")))
-                          : X11HotKeys::create(gdk_display_get_default());
-  if (wayland) {
-    start_portal_shortcut(app);
-  } else if (hot_keys.ok()) {
-    app.hot_keys = std::move(hot_keys).value();
-    app.shortcut = std::make_unique<shell::GlobalShortcut>(*app.hot_keys, [&app] { app.panel->toggle(); });
-  }
+  // The global shortcut: nothing is bound until the page asks. A portal's
+  // outcome may arrive after the page's request has been answered: the page
+  // is told, and asks again for the outcome.
+  ShortcutHooks shortcut_hooks;
+  shortcut_hooks.pressed = [&app] { app.panel->toggle(); };
+  shortcut_hooks.outcome_changed = [&app] { (void)app.page_events.emit(kShortcutStatusEvent, "null"); };
+  app.shortcut = create_desktop_shortcut(ShortcutSession::from_environment(), kApplicationId, std::move(shortcut_hooks));
 
   // The command table.
   app.services = std::make_unique<shell::DesktopShell>(*app.panel);
-  if (app.portal_shortcut) {
-    app.services->set_shortcut_sync(
-        [&app](const std::string& shortcut) { return app.portal_shortcut->sync(shortcut); });
-  } else if (wayland) {
-    app.services->set_shortcut_sync([desktop = optional_env("XDG_CURRENT_DESKTOP").value_or("")](
-                                        const std::string& shortcut) -> Result<std::string> {
-      return fail(shell::portal_failure_message(shell::PortalFailure::no_portal, shortcut, desktop));
-    });
-  } else if (app.shortcut) {
-    app.services->set_shortcut_sync([&app](const std::string& shortcut) { return app.shortcut->sync(shortcut); });
-  } else {
-    app.services->set_shortcut_sync(
-        [message = hot_keys.error()](const std::string&) -> Result<std::string> { return fail(message); });
-  }
+  app.services->set_global_shortcut(app.shortcut.get());
   app.services->set_font_source([] { return desktop::list_system_fonts(); });
   // The note on screen is watched for other programs' changes; the page
   // reads it again when it has no edits of its own.
@@ -182,7 +143,7 @@ Status start(DesktopApp& app) {
   app.services->set_clipboard_source([clipboard = app.clipboard.get()] { return clipboard->read(); });
   app.dispatcher = std::make_unique<commands::CommandDispatcher>(*app.services);
 
-  // The window "main", hidden, with the page loading in it.
+  // The panel window, hidden, with the page loading in it.
   PageViewOptions page_options;
   page_options.automation = app.options.automation;
   app.page = std::make_unique<PageView>(*app.dispatcher, std::move(page_options));
@@ -192,12 +153,12 @@ Status start(DesktopApp& app) {
     page->prepare_to_quit(std::move(ready));
   });
   app.window = std::make_unique<PanelWindow>(app.application, app.page->widget(), *app.events);
-  app.platform->set_main_window(app.window.get());
+  app.platform->set_panel_window(app.window.get());
 
   // The setup step. Staying out of the taskbar and pager is how a tray app
   // keeps out of the way here; the window already asks for it.
-  if (auto menu = install_app_menu(app); !menu.ok()) return menu;
-  auto tray = TrayIcons::create(*app.events);
+  if (auto actions = install_app_actions(app); !actions.ok()) return actions;
+  auto tray = TrayIcon::create(*app.events);
   if (!tray.ok()) return std::move(tray).take_error();
   app.tray = std::move(tray).value();
   app.platform->set_tray(app.tray.get());
@@ -242,8 +203,8 @@ void on_shutdown(GApplication*, gpointer data) {
   for (guint source : app.signal_sources) g_source_remove(source);
   app.signal_sources.clear();
   app.tray.reset();
-  app.portal_shortcut.reset();
-  app.portal.reset();
+  if (app.services) app.services->set_global_shortcut(nullptr);
+  app.shortcut.reset();
   app.page_events.attach(nullptr);
   app.platform->set_before_quit(nullptr);
   app.window.reset();

@@ -15,11 +15,11 @@ class GtkPlatform final : public shell::Platform {
  public:
   GtkPlatform(GtkApplication* app, shell::PageEventSink& page_events) : app_(app), page_events_(page_events) {}
 
-  void set_main_window(shell::WindowHost* window) { window_ = window; }
+  void set_panel_window(shell::WindowHost* window) { window_ = window; }
   void set_tray(shell::TrayHost* tray) { tray_ = tray; }
   void set_page_events(shell::PageEventSink& page_events) { page_events_ = page_events; }
 
-  shell::WindowHost* main_window() override { return window_; }
+  shell::WindowHost* panel_window() override { return window_; }
   shell::TrayHost* tray() override { return tray_; }
   shell::PageEventSink& page_events() override { return page_events_; }
   // Quitting first lets the page finish (see set_before_quit), then ends

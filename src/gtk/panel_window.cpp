@@ -12,6 +12,7 @@ PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEv
   g_object_ref_sink(window_);
   gtk_window_set_application(window_, app);
   gtk_window_set_title(window_, "kelpa");
+  // The role window-manager rules match on.
   gtk_window_set_role(window_, "main");
   gtk_window_set_decorated(window_, FALSE);
   gtk_window_set_resizable(window_, FALSE);
@@ -125,12 +126,12 @@ std::optional<shell::MonitorInfo> PanelWindow::info_of(GdkMonitor* monitor) {
 }
 
 gboolean PanelWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<PanelWindow*>(self)->events_.on_window_event(shell::WindowEvent{shell::kMainWindowLabel, shell::WindowEventKind::focus_gained});
+  static_cast<PanelWindow*>(self)->events_.on_window_event(shell::WindowEvent{shell::kPanelWindowLabel, shell::WindowEventKind::focus_gained});
   return FALSE;
 }
 
 gboolean PanelWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<PanelWindow*>(self)->events_.on_window_event(shell::WindowEvent{shell::kMainWindowLabel, shell::WindowEventKind::focus_lost});
+  static_cast<PanelWindow*>(self)->events_.on_window_event(shell::WindowEvent{shell::kPanelWindowLabel, shell::WindowEventKind::focus_lost});
   return FALSE;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The panel window "main": undecorated, 412 x 560, not resizable, above other
+// The panel window: undecorated, 412 x 560, not resizable, above other
 // windows, out of the taskbar and pager, hidden until asked for, and never
 // destroyed while the app runs (closing it only hides it).
 

@@ -3,10 +3,10 @@
 namespace kelpa::shell {
 
 Result<std::string> DesktopShell::sync_global_shortcut(const std::string& shortcut) {
-  if (!shortcut_sync_) {
+  if (shortcut_ == nullptr) {
     return fail("The command \"sync_global_shortcut\" is not available yet in this build of kelpa.");
   }
-  return shortcut_sync_(shortcut);
+  return shortcut_->sync(shortcut);
 }
 
 Result<std::vector<std::string>> DesktopShell::list_system_fonts() {

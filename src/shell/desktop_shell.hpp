@@ -5,14 +5,14 @@
 
 #include <functional>
 
-#include "shell/panel.hpp"
 #include "commands/shell_services.hpp"
+#include "shell/panel.hpp"
+#include "shell/shortcut/global_shortcut.hpp"
 
 namespace kelpa::shell {
 
 class DesktopShell final : public commands::ShellServices {
  public:
-  using ShortcutSync = std::function<Result<std::string>(const std::string& shortcut)>;
   using FontSource = std::function<Result<std::vector<std::string>>()>;
   using NoteWatcher = std::function<void(const std::string& file_path)>;
   // Called on the worker thread (a ClipboardRelay's read, in the app).
@@ -20,7 +20,8 @@ class DesktopShell final : public commands::ShellServices {
 
   explicit DesktopShell(Panel& panel) : panel_(panel) {}
 
-  void set_shortcut_sync(ShortcutSync sync) { shortcut_sync_ = std::move(sync); }
+  // Null unplugs it; it must outlive its use here.
+  void set_global_shortcut(GlobalShortcut* shortcut) { shortcut_ = shortcut; }
   void set_font_source(FontSource source) { font_source_ = std::move(source); }
   void set_note_watcher(NoteWatcher watcher) { note_watcher_ = std::move(watcher); }
   // Plug in before any command runs: the worker reads it unguarded.
@@ -36,7 +37,7 @@ class DesktopShell final : public commands::ShellServices {
 
  private:
   Panel& panel_;
-  ShortcutSync shortcut_sync_;
+  GlobalShortcut* shortcut_ = nullptr;
   FontSource font_source_;
   NoteWatcher note_watcher_;
   ClipboardSource clipboard_source_;

@@ -44,7 +44,7 @@ void Panel::place(WindowHost& window, std::optional<PixelPoint> click) {
 }
 
 void Panel::reveal(std::optional<PixelPoint> click) {
-  WindowHost* window = platform_.main_window();
+  WindowHost* window = platform_.panel_window();
   if (window == nullptr) return;
   place(*window, click);
   (void)window->unminimize();
@@ -54,7 +54,7 @@ void Panel::reveal(std::optional<PixelPoint> click) {
 }
 
 void Panel::toggle(std::optional<PixelPoint> click) {
-  WindowHost* window = platform_.main_window();
+  WindowHost* window = platform_.panel_window();
   if (window == nullptr) return;
   const auto visible = window->is_visible();
   if (visible.ok() && visible.value()) {
@@ -65,7 +65,7 @@ void Panel::toggle(std::optional<PixelPoint> click) {
 }
 
 Status Panel::toggle_command() {
-  WindowHost* window = platform_.main_window();
+  WindowHost* window = platform_.panel_window();
   if (window == nullptr) return fail(commands::kNoMainPanel);
   const auto visible = window->is_visible();
   // When the window cannot say, showing it is the safer guess: the user asked
@@ -77,22 +77,22 @@ Status Panel::toggle_command() {
 
 
 Status Panel::hide_command() {
-  WindowHost* window = platform_.main_window();
+  WindowHost* window = platform_.panel_window();
   if (window == nullptr) return fail(commands::kNoMainPanel);
   return window->hide();
 }
 
 bool Panel::is_shown() {
-  WindowHost* window = platform_.main_window();
+  WindowHost* window = platform_.panel_window();
   if (window == nullptr) return false;
   const auto visible = window->is_visible();
   return visible.ok() && visible.value();
 }
 
 void Panel::on_window_event(const WindowEvent& event) {
-  if (event.window_label != kMainWindowLabel || event.kind != WindowEventKind::focus_lost) return;
+  if (event.window_label != kPanelWindowLabel || event.kind != WindowEventKind::focus_lost) return;
   if (!auto_hide()) return;
-  WindowHost* window = platform_.main_window();
+  WindowHost* window = platform_.panel_window();
   if (window == nullptr) return;
   const auto visible = window->is_visible();
   if (visible.ok() && visible.value()) auto_hidden_at_ = now_();

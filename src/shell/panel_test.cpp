@@ -344,7 +344,11 @@ TEST(DesktopShell, ShortcutAndFontsAnswerClearlyUntilTheirServicesArePlugged) {
   reply = shell.dispatcher.dispatch_json("list_system_fonts", "{}");
   EXPECT_FALSE(reply.ok);
 
-  shell.services.set_shortcut_sync([](const std::string& s) -> Result<std::string> { return "Active: " + s; });
+  // A shortcut that binds whatever it is asked for.
+  struct BindsAnything final : GlobalShortcut {
+    Result<std::string> sync(const std::string& s) override { return "Active: " + s; }
+  } shortcut;
+  shell.services.set_global_shortcut(&shortcut);
   shell.services.set_font_source([]() -> Result<std::vector<std::string>> { return std::vector<std::string>{"Inter"}; });
   reply = shell.dispatcher.dispatch_json("sync_global_shortcut", R"({"shortcut":"Alt+K"})");
   EXPECT_TRUE(reply.ok);

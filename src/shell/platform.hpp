@@ -85,8 +85,8 @@ using ClipboardImageDone = std::function<void(std::optional<ClipboardImage>)>;
 class Platform {
  public:
   virtual ~Platform() = default;
-  // The panel window "main"; null when it does not exist.
-  virtual WindowHost* main_window() = 0;
+  // The panel window; null when it does not exist.
+  virtual WindowHost* panel_window() = 0;
   // The tray icon; null before it is built.
   virtual TrayHost* tray() = 0;
   virtual PageEventSink& page_events() = 0;
@@ -129,7 +129,7 @@ class ShellEvents {
   virtual void on_window_event(const WindowEvent& event) = 0;
 };
 
-inline constexpr std::string_view kMainWindowLabel = "main";
+inline constexpr std::string_view kPanelWindowLabel = "panel";
 inline constexpr std::string_view kQuitMenuItemId = "quit";
 inline constexpr std::string_view kShowMenuItemId = "show";
 inline constexpr std::string_view kPanelOpenedEvent = "kelpa://panel-opened";

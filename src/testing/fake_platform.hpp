@@ -55,7 +55,7 @@ class FakePlatform final : public shell::Platform, private shell::PageEventSink 
  public:
   FakePlatform() : window(*this), tray_icon(*this) {}
 
-  shell::WindowHost* main_window() override { return has_window ? &window : nullptr; }
+  shell::WindowHost* panel_window() override { return has_window ? &window : nullptr; }
   shell::TrayHost* tray() override { return has_tray ? &tray_icon : nullptr; }
   shell::PageEventSink& page_events() override { return *this; }
   void quit(int exit_status) override;
@@ -90,7 +90,7 @@ class FakePlatform final : public shell::Platform, private shell::PageEventSink 
   void left_click_tray();  // press, then release
   void choose_tray_menu_item(std::string_view item_id);
   void activate_tray(shell::PixelPoint point);  // a StatusNotifierItem host's Activate
-  void focus_changed(bool focused, std::string_view window_label = shell::kMainWindowLabel);
+  void focus_changed(bool focused, std::string_view window_label = shell::kPanelWindowLabel);
 
   // The calls since the last take, and forget them.
   std::vector<std::string> take_calls();

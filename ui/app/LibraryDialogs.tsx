@@ -3,48 +3,50 @@ import { DeleteFolderDialog } from "../library/DeleteFolderDialog";
 import { DeleteNoteDialog } from "../library/DeleteNoteDialog";
 import { LibraryComposer } from "../library/LibraryComposer";
 import type { FolderSummary, NoteSummary } from "../bridge/types";
-import type { LibraryFlows } from "./useLibraryFlows";
+import type { LibraryDeletes } from "./libraryFlows/useLibraryDeletes";
+import type { NoteCreation } from "./libraryFlows/useNoteCreation";
 
 export interface LibraryDialogsProps {
-  flows: LibraryFlows;
+  creation: NoteCreation;
+  deletes: LibraryDeletes;
   libraryNotes: readonly NoteSummary[];
   libraryFolders: readonly FolderSummary[];
 }
 
-export function LibraryDialogs({ flows, libraryNotes, libraryFolders }: LibraryDialogsProps) {
-  if (flows.isComposerOpen) {
+export function LibraryDialogs({ creation, deletes, libraryNotes, libraryFolders }: LibraryDialogsProps) {
+  if (creation.isComposerOpen) {
     return (
       <LibraryComposer
-        kind={flows.composerKind}
-        value={flows.composerValue}
-        errorMessage={flows.flowError}
-        onChange={flows.setComposerValue}
-        onSubmit={() => void flows.submitComposer()}
-        onClose={flows.closeComposer}
+        kind={creation.composerKind}
+        value={creation.composerValue}
+        errorMessage={creation.error}
+        onChange={creation.setComposerValue}
+        onSubmit={() => void creation.submitComposer()}
+        onClose={creation.closeComposer}
       />
     );
   }
-  if (flows.pendingNoteDelete) {
+  if (deletes.pendingNoteDelete) {
     return (
       <DeleteNoteDialog
-        note={flows.pendingNoteDelete}
-        isDeleting={flows.isDeleting}
-        errorMessage={flows.flowError}
-        onCancel={flows.cancelNoteDelete}
-        onConfirm={() => void flows.confirmNoteDelete()}
+        note={deletes.pendingNoteDelete}
+        isDeleting={deletes.isDeleting}
+        errorMessage={deletes.error}
+        onCancel={deletes.cancelNoteDelete}
+        onConfirm={() => void deletes.confirmNoteDelete()}
       />
     );
   }
-  if (flows.pendingFolderDelete) {
+  if (deletes.pendingFolderDelete) {
     return (
       <DeleteFolderDialog
-        folder={flows.pendingFolderDelete}
+        folder={deletes.pendingFolderDelete}
         libraryNotes={libraryNotes}
         libraryFolders={libraryFolders}
-        isDeleting={flows.isDeleting}
-        errorMessage={flows.flowError}
-        onCancel={flows.cancelFolderDelete}
-        onConfirm={() => void flows.confirmFolderDelete()}
+        isDeleting={deletes.isDeleting}
+        errorMessage={deletes.error}
+        onCancel={deletes.cancelFolderDelete}
+        onConfirm={() => void deletes.confirmFolderDelete()}
       />
     );
   }

@@ -1,11 +1,10 @@
 // Notes that other programs change while the page has them: shown again when
 // nothing is unsaved, never written over when something is.
 import { act } from "@testing-library/react";
-import { PANEL_OPENED_EVENT } from "./panel/usePanelOpened";
-import { conflictMessage } from "./useDiskChanges";
+import { NATIVE_EVENTS } from "./nativeEvents";
+import { conflictMessage } from "./noteSession/conflictMessage";
 import { advance, startApp, useWholePageFakes, editorOnScreen } from "./appUnderTest";
 import { FakeNotebook, NOTEBOOK, type FakeKelpa } from "../testing/fakeNotebook";
-import { NOTE_CHANGED_EVENT } from "../bridge/commands";
 
 vi.setConfig({ testTimeout: 20_000 });
 
@@ -32,8 +31,8 @@ async function typeInEditor(text: string) {
 const start = () => startApp({ notebookPath: NOTEBOOK });
 
 test.each([
-  ["the panel is shown", PANEL_OPENED_EVENT],
-  ["the file watch reports a change", NOTE_CHANGED_EVENT],
+  ["the panel is shown", NATIVE_EVENTS.panelOpened],
+  ["the file watch reports a change", NATIVE_EVENTS.noteChanged],
 ])("when %s, a note with nothing unsaved shows the file's new text, with a history of its own", async (_name, event) => {
   await start();
   await typeInEditor(" edit");
@@ -55,7 +54,7 @@ test.each([
 test("a reported change that left the version as kelpa knows it (its own save) reads nothing again", async () => {
   await start();
   const reads = fake.callsOf("open_daily_note").length;
-  act(() => fake.emit(NOTE_CHANGED_EVENT));
+  act(() => fake.emit(NATIVE_EVENTS.noteChanged));
   await advance(50);
   expect(fake.callsOf("open_daily_note")).toHaveLength(reads);
 });
@@ -66,7 +65,7 @@ test("unsaved edits are never replaced; their save keeps both texts and says whe
   await typeInEditor(" mine");
   await advance(400);
   notebook.writeDaily(TODAY, "theirs");
-  act(() => fake.emit(NOTE_CHANGED_EVENT));
+  act(() => fake.emit(NATIVE_EVENTS.noteChanged));
   await advance(50);
   expect(editor().getText()).toBe("first mine");
   fake.unhold("save_note");

@@ -1,7 +1,7 @@
 // The page's part in the panel's life, through the whole App: the panel being
 // shown, Escape, the notebook choice, the shortcut status and the theme.
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import { PANEL_OPENED_EVENT } from "./panel/usePanelOpened";
+import { NATIVE_EVENTS } from "./nativeEvents";
 import { SETTINGS_STORAGE_KEY } from "./settingsStorage";
 import { advance, startApp, useWholePageFakes } from "./appUnderTest";
 import { FakeNotebook, NOTEBOOK, type FakeKelpa } from "../testing/fakeNotebook";
@@ -32,7 +32,7 @@ async function pressEscape(init: KeyboardEventInit = {}) {
 }
 
 async function showPanel() {
-  act(() => fake.emit(PANEL_OPENED_EVENT));
+  act(() => fake.emit(NATIVE_EVENTS.panelOpened));
   await advance();
 }
 

@@ -1,4 +1,5 @@
-import { navigated, wentBack, type NavigationState } from "./useNavigation";
+import { act as reactAct, renderHook } from "@testing-library/react";
+import { navigated, useNavigation, wentBack, type NavigationState, type ViewLocation } from "./useNavigation";
 
 const start: NavigationState = {
   location: { screen: "daily", dailyDateKey: "2026-04-18", selectedLibraryNoteId: null },
@@ -56,4 +57,22 @@ test("going back pops the last location and focuses editor screens", () => {
   const back3 = wentBack(back2)!;
   expect(back3.location).toEqual(start.location);
   expect(wentBack(back3)).toBeNull();
+});
+
+describe("watchMoves", () => {
+  const location: ViewLocation = { screen: "library", dailyDateKey: "2026-04-18", selectedLibraryNoteId: "plan" };
+  type Nav = ReturnType<typeof useNavigation>;
+
+  test.each([
+    ["a navigate", (nav: Nav) => nav.navigate("daily"), true],
+    ["a navigate to where the page already is", (nav: Nav) => nav.navigate("library"), true],
+    ["going back", (nav: Nav) => (nav.navigate("settings"), nav.goBack()), true],
+    ["going back with no history", (nav: Nav) => nav.goBack(), false],
+    ["the selection following the notebook", (nav: Nav) => nav.selectLibraryNote("other"), false],
+  ])("after %s, the page has moved: %s", (_name, step, moved) => {
+    const { result } = renderHook(() => useNavigation(location));
+    const movedSince = result.current.watchMoves();
+    reactAct(() => void step(result.current));
+    expect(movedSince()).toBe(moved);
+  });
 });

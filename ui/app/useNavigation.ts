@@ -1,6 +1,11 @@
 // Where the page is, with a back history. Kept in a ref as well as in state so
 // `navigate` and `goBack` always build on the latest location, even when
 // several run before the next render.
+//
+// The newest move decides what is on screen. A flow that asks the native
+// side first (creating a note, deleting the open one) moves the page only
+// when its answer comes, and only if no other move came in between:
+// `watchMoves` tells it whether one did.
 import { useCallback, useRef, useState } from "react";
 
 export type Screen = "daily" | "library" | "library-editor" | "settings";
@@ -66,10 +71,16 @@ export function wentBack(state: NavigationState): NavigationState | null {
   };
 }
 
+// Answers true once the page has moved since the call that made it.
+export type MovedSince = () => boolean;
+
 export function useNavigation(initial: ViewLocation) {
   const initialState: NavigationState = { location: initial, history: [], focusToken: 0 };
   const latest = useRef(initialState);
   const [state, setState] = useState(initialState);
+  // Counts the moves: every navigate and goBack, even one that lands where
+  // the page already is (Go to today on today is still the user's choice).
+  const moves = useRef(0);
 
   const commit = useCallback((next: NavigationState) => {
     latest.current = next;
@@ -77,18 +88,29 @@ export function useNavigation(initial: ViewLocation) {
   }, []);
 
   const navigate = useCallback(
-    (screen: Screen, options?: NavigateOptions) => commit(navigated(latest.current, screen, options)),
+    (screen: Screen, options?: NavigateOptions) => {
+      moves.current++;
+      commit(navigated(latest.current, screen, options));
+    },
     [commit],
   );
 
   const goBack = useCallback((): boolean => {
     const next = wentBack(latest.current);
     if (!next) return false;
+    moves.current++;
     commit(next);
     return true;
   }, [commit]);
 
-  // Moves the selection of the current location without a history entry.
+  const watchMoves = useCallback((): MovedSince => {
+    const at = moves.current;
+    return () => moves.current !== at;
+  }, []);
+
+  // Moves the selection of the current location without a history entry; it
+  // follows what the notebook holds (a note renamed, deleted or missing) and
+  // is no move of the user's.
   const selectLibraryNote = useCallback(
     (noteId: string | null) => {
       const current = latest.current;
@@ -107,5 +129,6 @@ export function useNavigation(initial: ViewLocation) {
     [commit],
   );
 
-  return { ...state, latest, navigate, goBack, selectLibraryNote, setDailyDateKey };
+  return { ...state, latest, navigate, goBack, watchMoves, selectLibraryNote, setDailyDateKey };
 }
+export type Navigation = ReturnType<typeof useNavigation>;

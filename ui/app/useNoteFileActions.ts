@@ -6,7 +6,7 @@ import { useCallback } from "react";
 import { openNoteInDefaultApp, revealNoteInFileManager } from "../bridge/commands";
 import { messageOf } from "../bridge/messages";
 import type { NoteDocument } from "../bridge/types";
-import type { Autosave } from "./autosave";
+import type { NoteSession } from "./noteSession/noteSession";
 
 export interface NoteFileActions {
   // A note is on screen and loaded.
@@ -16,11 +16,10 @@ export interface NoteFileActions {
 }
 
 export function useNoteFileActions(
+  session: NoteSession,
   note: NoteDocument | null,
   isNoteScreen: boolean,
   isLoading: boolean,
-  autosave: Autosave,
-  setErrorMessage: (message: string | null) => void,
 ): NoteFileActions {
   const canHandOver = isNoteScreen && note !== null && !isLoading;
   const filePath = canHandOver && note ? note.filePath : null;
@@ -28,14 +27,12 @@ export function useNoteFileActions(
   const handOver = useCallback(
     (command: (filePath: string) => Promise<unknown>) => {
       if (filePath === null) return;
-      autosave.evaluate();
-      autosave.flush();
-      autosave
-        .settled()
+      session
+        .writeOut()
         .then(() => command(filePath))
-        .catch((failure) => setErrorMessage(messageOf(failure)));
+        .catch((failure) => session.showError(messageOf(failure)));
     },
-    [filePath, autosave, setErrorMessage],
+    [filePath, session],
   );
 
   return {

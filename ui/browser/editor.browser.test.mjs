@@ -73,7 +73,7 @@ test("typing ![alt](path) inserts an image that keeps its written path", async (
   await mountEditor({ value: "", noteFilePath: "/nb/notes/a.md", documentKey: "/nb/notes/a.md" });
   await page.keyboard.type("![cat](cat.png)");
   const image = await page.evaluate(() => {
-    const img = document.querySelector(".tiptap-content img");
+    const img = document.querySelector(".tiptap-content img.tiptap-image");
     return img && { src: img.getAttribute("src"), written: img.getAttribute("data-markdown-src"), alt: img.alt };
   });
   assert.deepEqual(image, { src: "kelpa-asset://localhost/nb/notes/cat.png", written: "cat.png", alt: "cat" });
@@ -84,7 +84,7 @@ test("typing ![alt](path) inserts an image that keeps its written path", async (
 test("a note's image shows from its display address and is written back unchanged after an edit", async () => {
   await mountEditor({ value: '![shot](./a.assets/p.png "Shot")\n\ntext', noteFilePath: "/nb/notes/a.md" });
   assert.equal(
-    await page.evaluate(() => document.querySelector(".tiptap-content img").getAttribute("src")),
+    await page.evaluate(() => document.querySelector(".tiptap-content img.tiptap-image").getAttribute("src")),
     "kelpa-asset://localhost/nb/notes/a.assets/p.png",
   );
   await page.keyboard.type("!");
@@ -93,7 +93,7 @@ test("a note's image shows from its display address and is written back unchange
 
 test("an image held in the Markdown as a data address is kept", async () => {
   await mountEditor({ value: "![dot](data:image/png;base64,iVBORw0KGgo=)\n\ntext" });
-  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img").length), 1);
+  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img.tiptap-image").length), 1);
   await page.keyboard.type("!");
   assert.equal(await lastMarkdown(), "![dot](data:image/png;base64,iVBORw0KGgo=)\n\ntext!");
 });
@@ -129,7 +129,7 @@ test("a clipboard with text and an image pastes only the image, stored beside th
     })),
   );
   await paste({ text: "IGNORED TEXT", imageName: "Screen Shot.png" });
-  await page.waitForFunction(() => document.querySelector(".tiptap-content img"));
+  await page.waitForFunction(() => document.querySelector(".tiptap-content img.tiptap-image"));
   const call = await page.evaluate(() => window.harness.fake.callsOf("save_pasted_image")[0]);
   assert.deepEqual(call.args, { noteFilePath: "/nb/notes/a.md", mimeType: "image/png", bytesLength: 6 });
   assert.deepEqual(Object.values(call.bytes), [137, 80, 78, 71, 1, 2]);
@@ -167,7 +167,7 @@ test("an image pasted into a note that is no longer on show is not inserted into
   await page.waitForFunction(() => document.querySelector(".tiptap-content").textContent === "second note");
   await page.evaluate(() => window.harness.fake.release("save_pasted_image"));
   await new Promise((resolve) => setTimeout(resolve, 100));
-  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img").length), 0);
+  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img.tiptap-image").length), 0);
   assert.equal(await changeCount(), 0);
 });
 
@@ -213,7 +213,7 @@ test("a blob: image that cannot be stored is left out, the rest of the paste goe
     "Couldn't save the pasted image: No space left on device (os error 28)",
   ]);
   assert.equal(await lastMarkdown(), "words");
-  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img").length), 0);
+  assert.equal(await page.evaluate(() => document.querySelectorAll(".tiptap-content img.tiptap-image").length), 0);
 });
 
 test("a value equal to the editor's own Markdown keeps the caret and the undo history", async () => {

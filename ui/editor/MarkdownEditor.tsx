@@ -10,7 +10,8 @@ import {
   storePastedImage,
   storePastedSlice,
 } from "./pasteImage";
-import { type MarkdownWriter, takeInMarkdown } from "./markdown/takeInMarkdown";
+import { type MarkdownWriter, pastedMarkdown, takeInMarkdown } from "./markdown/takeInMarkdown";
+import type { Slice } from "@tiptap/pm/model";
 
 // The Markdown of the document after an edit, written when first read and
 // then kept. The editor reports every edit with one of these instead of the
@@ -74,11 +75,14 @@ export function MarkdownEditor({
   useLayoutEffect(() => {
     const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
     const instance: Editor = new Editor({
-      element: mount.current,
       extensions: editorExtensions(resolveImagePath),
       editable: !latest.current.isLoading,
       editorProps: {
         attributes: { class: "tiptap-content", spellcheck: "true" },
+        // Pasted text is read as Markdown the way a note is, so a pasted
+        // table or front matter comes in kept as written, not flattened.
+        // (Pasting as plain text goes on to the plain reading.)
+        clipboardTextParser: (text, _context, plain) => (plain ? (null as unknown as Slice) : pastedMarkdown(instance, text)),
         handlePaste: (_view, event, slice) => {
           const target: PasteImageTarget = {
             noteFilePath,
@@ -111,7 +115,10 @@ export function MarkdownEditor({
         latest.current.onChange(markdown);
       },
     });
+    // The note goes in before the editor is put on the page, so the page
+    // draws it once, already holding the note.
     writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath);
+    if (mount.current) instance.mount(mount.current);
     knownMarkdown.current = latest.current.value;
     currentEditor.current = instance;
     setEditor(instance);

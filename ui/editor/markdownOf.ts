@@ -4,10 +4,9 @@ interface MarkdownStorage {
   markdown: { getMarkdown(): string };
 }
 
-// The whole document written as Markdown by the Markdown extension in one
-// pass. The page writes through the incremental writer (markdownWriter.ts);
-// this slower whole-document write is kept as the reference its tests compare
-// it with, character for character.
+// The whole document as the Markdown extension writes it: the form the
+// clipboard carries when text is copied out of the editor. Notes themselves
+// are written back into their own text (markdown/markdownDocument.ts).
 export function markdownOf(editor: Editor): string {
   return (editor.storage as unknown as MarkdownStorage).markdown.getMarkdown();
 }

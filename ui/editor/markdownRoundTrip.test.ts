@@ -2,7 +2,7 @@ import { Editor } from "@tiptap/core";
 import { DOMParser } from "@tiptap/pm/model";
 import { editorExtensions } from "./extensions";
 import { markdownOf } from "./markdownOf";
-import { markdownAfresh, takeInMarkdown } from "./markdown/takeInMarkdown";
+import { markdownAfresh, pastedMarkdown, takeInMarkdown } from "./markdown/takeInMarkdown";
 import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
 
 beforeEach(() => {
@@ -110,5 +110,17 @@ test("HTML images keep their address and data addresses are refused", () => {
   const doc = DOMParser.fromSchema(editor.schema).parse(html);
   editor.view.dispatch(editor.state.tr.replaceWith(0, editor.state.doc.content.size, doc.content));
   expect(markdownOf(editor)).toBe("![a](https://x.example/a.png)");
+  editor.destroy();
+});
+
+test("pasted Markdown text comes in as a note reads it: a table kept as written, emphasis formatted", () => {
+  const editor = new Editor({ element: document.createElement("div"), extensions: editorExtensions((path) => path) });
+  const write = takeInMarkdown(editor, "Lead", (path) => path);
+  const paste = (text: string) => editor.view.dispatch(editor.state.tr.replaceSelection(pastedMarkdown(editor, text)));
+  editor.commands.setTextSelection(5);
+  paste("| a | b |\n| - | - |\n| 1 | 2 |\n\nafter *x*");
+  expect(write(editor.state.doc)).toBe("Lead\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\nafter *x*");
+  paste(" and **y**");
+  expect(editor.state.doc.lastChild!.textContent).toBe("after x and y");
   editor.destroy();
 });

@@ -41,18 +41,22 @@ export async function storePastedImage(file: File, target: PasteImageTarget): Pr
   // The file stays stored beside the note it was pasted into; only the
   // insertion is skipped when that note is no longer in the editor.
   if (!target.isCurrent() || target.editor.isDestroyed) return;
+  const image = {
+    type: "image",
+    attrs: {
+      src: convertFileSrc(stored.filePath),
+      markdownSrc: stored.markdownPath,
+      alt: altFromFileName(file.name),
+      title: null,
+    },
+  };
+  // A pasted picture is a block of its own unless it is pasted into an
+  // empty line: a screenshot is not meant to run on in a sentence.
+  const alone = target.editor.state.selection.$from.parent.content.size === 0;
   target.editor
     .chain()
     .focus()
-    .insertContent({
-      type: "image",
-      attrs: {
-        src: convertFileSrc(stored.filePath),
-        markdownSrc: stored.markdownPath,
-        alt: altFromFileName(file.name),
-        title: null,
-      },
-    })
+    .insertContent(alone ? image : { type: "paragraph", content: [image] })
     .run();
   target.onError(null);
 }

@@ -1,43 +1,40 @@
 #pragma once
-// The one system-wide key combination that toggles the panel. The page asks
-// for a combination when it starts and after every change; at most one of
-// kelpa's hot keys is registered at any time. It lives on the main loop, like
-// every window and shortcut command.
+// The one system-wide key combination that toggles the panel, however this
+// session binds it: a key grab (HotKeyShortcut), the desktop's portal
+// (PortalShortcut), or nothing at all (UnavailableShortcut). The page asks
+// for a combination with "sync_global_shortcut" when it starts and after
+// every change; it lives on the main loop, like every window and shortcut
+// command.
 
 #include <functional>
-#include <optional>
 #include <string>
+#include <utility>
 
-#include "shell/shortcut/hot_keys.hpp"
 #include "base/result.hpp"
 
 namespace kelpa::shell {
 
 class GlobalShortcut {
  public:
-  // `toggle_panel` runs on each press of the registered combination.
-  GlobalShortcut(HotKeyService& hot_keys, std::function<void()> toggle_panel);
-  // Gives the combination back, so no handler outlives this object.
-  ~GlobalShortcut();
-  GlobalShortcut(const GlobalShortcut&) = delete;
-  GlobalShortcut& operator=(const GlobalShortcut&) = delete;
+  virtual ~GlobalShortcut() = default;
 
-  // Registers `shortcut` in place of the current one and answers
-  // "Active: <accelerator>", or the message of the failure.
-  Result<std::string> sync(const std::string& shortcut);
+  // Binds `shortcut` in place of the current one. The answer is the line the
+  // settings show ("Active: <accelerator>", or that the desktop is being
+  // asked); a failure's message is written for the user.
+  virtual Result<std::string> sync(const std::string& shortcut) = 0;
+};
 
-  // The stored accelerator (for tests and diagnostics).
-  std::optional<std::string> registered_accelerator();
+// Where no shortcut can be bound, each request answers why, perhaps naming
+// the combination asked for.
+class UnavailableShortcut final : public GlobalShortcut {
+ public:
+  using Reason = std::function<std::string(const std::string& shortcut)>;
+  explicit UnavailableShortcut(Reason reason) : reason_(std::move(reason)) {}
+
+  Result<std::string> sync(const std::string& shortcut) override { return fail(reason_(shortcut)); }
 
  private:
-  Status replace_registration(const std::string& accelerator_text);
-  void on_hot_key(HotKeyState state);
-
-  HotKeyService& hot_keys_;
-  std::function<void()> toggle_panel_;
-  // The accelerator that the last successful request registered, trimmed and
-  // exactly as the page sent it; nothing at start.
-  std::optional<std::string> registered_;
+  Reason reason_;
 };
 
 }  // namespace kelpa::shell

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "shell/shortcut/global_shortcut.hpp"
 #include "shell/shortcut/portal_messages.hpp"
 
 namespace kelpa::shell {
@@ -30,13 +31,13 @@ class ShortcutPortal {
   virtual void bind(const std::string& trigger, std::function<void(PortalOutcome)> done) = 0;
 };
 
-class PortalShortcut {
+class PortalShortcut final : public GlobalShortcut {
  public:
   PortalShortcut(ShortcutPortal& portal, std::string current_desktop, std::function<void()> outcome_changed);
   PortalShortcut(const PortalShortcut&) = delete;
   PortalShortcut& operator=(const PortalShortcut&) = delete;
 
-  Result<std::string> sync(const std::string& shortcut);
+  Result<std::string> sync(const std::string& shortcut) override;
 
  private:
   struct Request {

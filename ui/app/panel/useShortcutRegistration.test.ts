@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it } from "vitest";
 import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../../testing/fakeNotebook";
+import { NATIVE_EVENTS } from "../nativeEvents";
 import { useShortcutRegistration } from "./useShortcutRegistration";
 
 let fake: FakeKelpa;
@@ -79,7 +80,7 @@ it("asks again when the native side says the desktop's answer has arrived", asyn
   expect(result.current).toBe("Waiting for the desktop to confirm Control+K…");
 
   await act(async () => {
-    fake.emit("kelpa://shortcut-status");
+    fake.emit(NATIVE_EVENTS.shortcutStatus);
   });
   expect(result.current).toBe("Active: Ctrl+Alt+K");
   expect(fake.callsOf("sync_global_shortcut").map((c) => c.args)).toEqual([

@@ -44,7 +44,9 @@ export function continuationOf(prefix: string): string {
 }
 
 export class DocumentBuilder {
-  readonly sources = new WeakMap<ProseMirrorNode, BlockSource>();
+  // A plain map: it lives exactly as long as the document it describes, and
+  // a weak one costs every collection a walk over its entries.
+  readonly sources = new Map<ProseMirrorNode, BlockSource>();
   private tokens: Token[] = [];
 
   constructor(

@@ -169,3 +169,44 @@ test("an undone edit writes the text as it was", () => {
   });
   expect(result).toBe(text);
 });
+
+const words = (text: string) => text.replace(/[^\p{L}\p{N}]+/gu, "");
+
+// Random edits over a note holding every kind above: whatever the edits,
+// the written text reads back as the edited document's text, and a note
+// written and read again is written the same.
+test("after random edits the written note reads back with every word", async () => {
+  const { Editor } = await import("@tiptap/core");
+  const { editorExtensions } = await import("../extensions");
+  const { takeInMarkdown } = await import("./takeInMarkdown");
+  const text = "# Notes\n\n" + KINDS.map(([, body]) => body).join("\n");
+  const editor = new Editor({ extensions: editorExtensions((path) => path) });
+  const write = takeInMarkdown(editor, text, (path) => path);
+  let seed = 11;
+  const random = (n: number) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  for (let step = 0; step < 120; step++) {
+    const size = editor.state.doc.content.size;
+    const pos = 1 + random(Math.max(1, size - 1));
+    const chain = editor.chain().setTextSelection(pos);
+    const type = (text: string) => chain.command(({ tr }) => (tr.insertText(text), true));
+    switch (random(7)) {
+      case 0: type("w*").run(); break;
+      case 1: chain.splitBlock().run(); break;
+      case 2: chain.setTextSelection({ from: pos, to: Math.min(size - 1, pos + random(12)) }).deleteSelection().run(); break;
+      case 3: chain.toggleBulletList().run(); break;
+      case 4: type("[x]").run(); break;
+      case 5: chain.toggleBold().command(({ tr }) => (tr.insertText("b"), true)).run(); break;
+      default: type("1. ").run(); break;
+    }
+    const written = write(editor.state.doc);
+    const reread = readMarkdown(editor.schema, written);
+    // Punctuation may read back as syntax (a source block's text is
+    // Markdown); words and numbers may not go missing.
+    expect(words(reread.doc.textContent)).toBe(words(editor.state.doc.textContent));
+    expect(reread.write(reread.doc)).toBe(written);
+  }
+  editor.destroy();
+}, 60_000);

@@ -34,9 +34,12 @@ interface Layout {
   bullets?: string;
   // Quotes and list items: where text goes when they have no child left.
   at?: number;
+  // List items: a paragraph of theirs that begins "[ ] " reads as a task.
+  item?: boolean;
 }
 
 const TOP: Layout = { prefix: "", blank: true };
+const TASK_START = /^\[[ xX]\](?=[ \t]|$)/;
 // Runs longer than this are not searched for moved blocks.
 const MATCH_LIMIT = 400;
 
@@ -63,7 +66,7 @@ class SourceWriter implements MarkdownDocument {
     private readonly schema: Schema,
     private readonly source: SourceText,
     readonly doc: ProseMirrorNode,
-    private readonly sources: WeakMap<ProseMirrorNode, BlockSource>,
+    private readonly sources: Map<ProseMirrorNode, BlockSource>,
     private readonly env: Record<string, unknown>,
     private readonly resolveImageSrc: (path: string) => string,
   ) {}
@@ -253,6 +256,7 @@ class SourceWriter implements MarkdownDocument {
         prefix: source.childPrefix ?? layout.prefix + "  ",
         blank: !(source.tight ?? true),
         at: source.start + (source.bullet?.length ?? 1),
+        item: true,
       });
       return;
     }
@@ -306,6 +310,7 @@ class SourceWriter implements MarkdownDocument {
     for (const escape of [false, true]) {
       const inserted = newMiddle.map((atom) => atomText(atom, escape)).join("");
       const content = inline.content.slice(0, from) + inserted + inline.content.slice(to);
+      if (layout.item && inline.skip === 0 && TASK_START.test(content)) continue;
       if (!this.readsBackAs(content, edited, source, inline.skip)) continue;
       this.splice(this.at(inline, from), this.at(inline, to), inserted.replace(/\n/g, "\n" + layout.prefix));
       return true;
@@ -399,6 +404,7 @@ class SourceWriter implements MarkdownDocument {
       .map((child) => this.fresh(child));
     let text = texts.join(tight ? "\n" : "\n\n");
     if (item.type.name === "taskItem") text = (item.attrs.checked ? "[x] " : "[ ] ") + text;
+    else if (TASK_START.test(text)) text = "\\" + text;
     const marker = bullet.replace(/\[[ xX]\]\s*$/, "");
     return marker + prefixLines(text, " ".repeat(marker.length));
   }

@@ -1,5 +1,5 @@
 import type { Editor } from "@tiptap/core";
-import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
 import { EditorState } from "@tiptap/pm/state";
 import { readMarkdown } from "./markdownDocument";
 
@@ -17,4 +17,28 @@ export function takeInMarkdown(editor: Editor, text: string, resolveImagePath: (
 // A whole document in kelpa's own forms, as if it had no source.
 export function markdownAfresh(doc: ProseMirrorNode): string {
   return readMarkdown(doc.type.schema, "").write(doc);
+}
+
+// Text pasted into a note, read as Markdown.
+export function pastedMarkdown(editor: Editor, text: string): Slice {
+  const resolve = (editor.extensionManager.extensions.find((extension) => extension.name === "image")?.options as
+    | { resolveSrc?: (path: string) => string }
+    | undefined)?.resolveSrc;
+  let doc = readMarkdown(editor.schema, text, resolve ?? ((path) => path)).doc;
+  // Markdown drops the spaces at a paragraph's edges; a phrase pasted into
+  // a line keeps them.
+  const lead = /^[ \t]+/.exec(text)?.[0] ?? "";
+  const trail = /[ \t]+$/.exec(text)?.[0] ?? "";
+  if (doc.childCount === 1 && doc.firstChild!.type.name === "paragraph" && (lead || trail)) {
+    const paragraph = doc.firstChild!;
+    const pieces: ProseMirrorNode[] = [];
+    if (lead) pieces.push(editor.schema.text(lead));
+    paragraph.content.forEach((node) => pieces.push(node));
+    if (trail) pieces.push(editor.schema.text(trail));
+    doc = doc.copy(Fragment.from(paragraph.copy(Fragment.fromArray(pieces))));
+  }
+  // Paragraphs at its edges join the text around the caret; other blocks
+  // (a table, a list) come in whole.
+  const open = (node: ProseMirrorNode | null) => (node?.type.name === "paragraph" ? 1 : 0);
+  return new Slice(doc.content, open(doc.firstChild), open(doc.lastChild));
 }

@@ -1,0 +1,297 @@
+// The note on screen, as one object: which note it is, the editor's text,
+// whether it is being read, and the page's error line. It carries edits to
+// disk (the autosave), answers what a save brought back (a new time in the
+// listing, a failure, a conflict), reads the note again when another
+// program changed it, and writes what is on show before the app quits. The
+// loader and the library flows change it only through its methods.
+import { messageOf } from "../../bridge/messages";
+import type { NoteDocument, SaveNoteResult } from "../../bridge/types";
+import { Autosave } from "./autosave";
+import { conflictMessage } from "./conflictMessage";
+import { liveNoteState } from "./liveNote";
+import { readAgainIfChanged } from "./outsideChanges";
+import { writeBeforeQuit } from "./quitFlush";
+
+// What the page renders of the session.
+export interface ShownNote {
+  note: NoteDocument | null;
+  isLoading: boolean;
+  errorMessage: string | null;
+  // Grows each time the session puts a text into the editor, so the page
+  // renders it; typing does not change it.
+  textRevision: number;
+  // Grows each time the note is read again because another program changed
+  // it: the editor starts afresh, with an undo history of its own.
+  diskRevision: number;
+}
+
+export const NOTHING_SHOWN: ShownNote = {
+  note: null,
+  isLoading: false,
+  errorMessage: null,
+  textRevision: 0,
+  diskRevision: 0,
+};
+
+// What the session needs from the page around it.
+export interface NoteSessionHost {
+  // Hands a change of what is shown to React.
+  show(change: (shown: ShownNote) => ShownNote): void;
+  notebookPath(): string | null;
+  // A save moved the note's time: the library's listing shows it.
+  noteSaved(filePath: string, updatedAtMs: number): void;
+}
+
+export class NoteSession {
+  private readonly live = liveNoteState();
+  private readonly autosave: Autosave;
+
+  constructor(private readonly host: NoteSessionHost) {
+    this.autosave = new Autosave(
+      {
+        activeNote: () => this.live.activeNote,
+        editorContent: () => this.live.editorContent,
+        isLoading: () => this.live.isLoading,
+        editorSnapshot: () => this.live.editorSnapshot(),
+      },
+      {
+        onSaved: (filePath, text, result) => this.saved(filePath, text, result),
+        onFailed: (message) => this.showError(message),
+        onConflict: (filePath, text, result) => this.conflicted(filePath, text, result),
+      },
+    );
+  }
+
+  // ---- What is on screen, this moment
+
+  get note(): NoteDocument | null {
+    return this.live.activeNote;
+  }
+
+  get isLoading(): boolean {
+    return this.live.isLoading;
+  }
+
+  // The editor's text; reading it writes the newest edit's Markdown.
+  get editorText(): string {
+    return this.live.editorContent;
+  }
+
+  isOpen(filePath: string): boolean {
+    return this.live.activeNote?.filePath === filePath;
+  }
+
+  // Bound, so the page can hand it on as a callback.
+  readonly showError = (message: string | null): void => {
+    this.host.show((shown) => (shown.errorMessage === message ? shown : { ...shown, errorMessage: message }));
+  };
+
+  private setNote(note: NoteDocument | null): void {
+    this.live.activeNote = note;
+    this.host.show((shown) => ({ ...shown, note }));
+  }
+
+  private setLoading(isLoading: boolean): void {
+    this.live.isLoading = isLoading;
+    this.host.show((shown) => ({ ...shown, isLoading }));
+  }
+
+  private replaceText(text: string, { fromDisk = false } = {}): void {
+    this.live.editorContent = text;
+    this.host.show((shown) => ({
+      ...shown,
+      textRevision: shown.textRevision + 1,
+      diskRevision: fromDisk ? shown.diskRevision + 1 : shown.diskRevision,
+    }));
+  }
+
+  // ---- Edits
+
+  // The editor reports an edit; nothing re-renders and nothing is written
+  // until its save is due. Bound, as the editor's callback.
+  readonly edited = (text: string | (() => string)): void => {
+    this.live.recordEdit(text);
+    this.autosave.evaluate();
+  };
+
+  // Tests the save condition again: after the note or the loading flag changed.
+  evaluate(): void {
+    this.autosave.evaluate();
+  }
+
+  // Writes every edit now and resolves once it is on disk (or failed): for
+  // handing the note to another program.
+  writeOut(): Promise<void> {
+    this.autosave.evaluate();
+    this.autosave.flush();
+    return this.autosave.settled();
+  }
+
+  // A save still waiting for its pause is written now, not dropped: when
+  // the page goes away.
+  flush(): void {
+    this.autosave.flush();
+  }
+
+  writeBeforeQuit(): Promise<void> {
+    return writeBeforeQuit(this.autosave);
+  }
+
+  private saved(filePath: string, text: string, result: SaveNoteResult): void {
+    const current = this.live.activeNote;
+    if (current && current.filePath === filePath) {
+      this.setNote({
+        ...current,
+        content: text,
+        updatedAtMs: result.updatedAtMs,
+        version: result.version ?? current.version,
+      });
+    }
+    this.host.noteSaved(filePath, result.updatedAtMs);
+    this.showError(null);
+  }
+
+  // ---- Opening the note the page's location names
+
+  // A save still waiting for its pause is written now; the note is read
+  // once `savesSettled` resolves, after every save already sent answered.
+  loadStarted(): void {
+    this.setLoading(true);
+    this.showError(null);
+    this.autosave.flush();
+  }
+
+  savesSettled(): Promise<void> {
+    return this.autosave.settled();
+  }
+
+  loaded(note: NoteDocument | null): void {
+    // An edit whose save failed comes back instead of the file's text; the
+    // autosave then tries to write it again.
+    const unsaved = note ? this.autosave.unsavedText(note.filePath) : undefined;
+    if (note) this.autosave.noteRead(note);
+    this.replaceText(unsaved ?? note?.content ?? "");
+    this.setNote(note);
+    this.setLoading(false);
+  }
+
+  loadFailed(failure: unknown): void {
+    this.replaceText("");
+    this.setNote(null);
+    this.showError(messageOf(failure));
+    this.setLoading(false);
+  }
+
+  // No notebook: no note, no text, nothing to say.
+  cleared(): void {
+    this.setNote(null);
+    this.replaceText("");
+    this.showError(null);
+    this.setLoading(false);
+  }
+
+  // ---- What the library flows change
+
+  // kelpa made this note: what was kept about an earlier file under its
+  // path is gone, and later saves are based on this version. A save still
+  // waiting for the previous note is written first.
+  created(note: NoteDocument): void {
+    this.autosave.flush();
+    this.autosave.forget(note.filePath);
+    this.autosave.noteRead(note);
+  }
+
+  // Puts a note kelpa just made on screen, without reading it first.
+  showCreated(note: NoteDocument): void {
+    this.replaceText(note.content);
+    this.setNote(note);
+  }
+
+  // The note on screen is gone: nothing is shown in its place.
+  close(): void {
+    this.setNote(null);
+    this.replaceText("");
+  }
+
+  // Edits wait (a rename or a delete of their note is on its way) ...
+  holdSaves(): void {
+    this.autosave.cancel();
+  }
+
+  // ... and are saved again once it has answered, if there is anything left.
+  resumeSaves(): void {
+    this.autosave.evaluate();
+  }
+
+  saveNow(filePath: string, text: string): Promise<SaveNoteResult> {
+    return this.autosave.saveNow(filePath, text);
+  }
+
+  // kelpa deleted the file: nothing about it is kept, so a note made later
+  // under the same path starts clean.
+  forget(filePath: string): void {
+    this.autosave.forget(filePath);
+  }
+
+  // The same for every file `isGone` names (a deleted folder's).
+  forgetWhere(isGone: (filePath: string) => boolean): void {
+    this.autosave.forgetWhere(isGone);
+  }
+
+  // kelpa renamed the note whose edits up to `textSent` were saved. What is
+  // kept about it moves along; if it is still the note on screen, the
+  // screen names it anew, keeping anything typed while the rename was on
+  // its way (the autosave then writes it to the renamed file).
+  renamed(fromPath: string, to: NoteDocument, textSent: string): void {
+    this.autosave.moved(fromPath, to);
+    if (!this.isOpen(fromPath)) return;
+    this.setNote(to);
+    if (this.live.editorContent === textSent) this.replaceText(to.content);
+    else this.autosave.evaluate();
+  }
+
+  // ---- Other programs' changes
+
+  // A note with no unsaved edits shows what is on disk: checked when the
+  // panel is shown and whenever the native file watch reports a change. A
+  // note with unsaved edits is left alone: its next save states the version
+  // it was based on, and a changed file keeps both texts.
+  checkDisk(): void {
+    void this.reload(false);
+  }
+
+  private hasUnsavedEdits(): boolean {
+    const note = this.live.activeNote;
+    return !note || this.live.editorContent !== note.content || this.autosave.isBusy();
+  }
+
+  // `force`: after a conflict the editor's text is already kept in a copy.
+  private async reload(force: boolean): Promise<void> {
+    const notebookPath = this.host.notebookPath();
+    const note = this.live.activeNote;
+    if (!notebookPath || !note || this.live.isLoading) return;
+    if (!force && this.hasUnsavedEdits()) return;
+    const fresh = await readAgainIfChanged(notebookPath, note, force);
+    if (!fresh) return;
+    const now = this.live.activeNote;
+    if (this.live.isLoading || now?.filePath !== note.filePath) return;
+    if (!force && this.hasUnsavedEdits()) return;
+    this.autosave.noteRead(fresh);
+    if (fresh.content === now.content && !force) {
+      // Only the version moved (kelpa's own save, or the same text again).
+      this.setNote({ ...now, version: fresh.version, updatedAtMs: fresh.updatedAtMs });
+      return;
+    }
+    // A fresh document: a new editor, so undo never mixes in the other
+    // program's text.
+    this.setNote(fresh);
+    this.replaceText(fresh.content, { fromDisk: true });
+  }
+
+  private conflicted(filePath: string, text: string, result: SaveNoteResult): void {
+    this.showError(conflictMessage(this.host.notebookPath(), result.conflictPath ?? ""));
+    // Anything typed after that save goes out with its own save, which
+    // keeps it in a copy as well; the note is read again after that.
+    if (this.isOpen(filePath) && this.live.editorContent === text) void this.reload(true);
+  }
+}
