@@ -134,9 +134,16 @@ test("every Markdown file on this machine keeps its bytes, and an edit changes o
   }
   const failedFiles = new Set(failures.map((failure) => failure.file));
   const seconds = ((performance.now() - started) / 1000).toFixed(1);
+  // Per source, so a machine whose image leaves /usr/share/doc out shows.
+  const bySource = new Map<string, number>();
+  for (const file of corpus.files) {
+    const source = file.name.slice(0, file.name.indexOf(":"));
+    bySource.set(source, (bySource.get(source) ?? 0) + 1);
+  }
+  const sources = [...bySource].map(([source, count]) => `${count} ${source}`).join(", ");
   const lines = [
-    `Markdown corpus: ${checked - failedFiles.size} of ${corpus.files.length} files pass ` +
-      `(${corpus.duplicates} duplicates and ${corpus.skipped.length} skipped files left out) in ${seconds} s; ` +
+    `Markdown corpus: ${checked - failedFiles.size} of ${corpus.files.length} files pass (${sources}; ` +
+      `${corpus.duplicates} duplicates and ${corpus.skipped.length} skipped files left out) in ${seconds} s; ` +
       `slowest ${slowest.name} (${slowest.ms.toFixed(0)} ms)`,
     ...(ONLY ? [`  only the ${corpus.files.length} of ${found} files whose names match ${ONLY}`] : []),
     ...corpus.skipped.map((skip) => `  skipped ${skip.name}: ${skip.reason}`),
