@@ -1,17 +1,11 @@
-// Typing and opening a note, each timed to the frame the user sees and
-// printed beside a baseline measured in the same engine in the same run.
-//
-// Typing: keydown -> the next frame painted, as a median over many
-// keystrokes, on notes of 10 KB, 100 KB and 1 MB. The whole page (today's
-// note in the App) against a plain contenteditable holding the same rendered
-// note: both are timed by the same listener, a keydown handler that waits for
-// the next animation frame and then for the task after it, which runs once
-// that frame has been painted. Target: at most 1.2x.
-//
-// Opening: the open answer arriving -> the note editable with the caret at its
-// end and that frame painted, against markdown-it rendering the same text into
-// a plain contenteditable's innerHTML with the caret placed likewise. Target:
-// at most 1.5x at 1 MB.
+// Typing into a note, timed to the frame the user sees and printed beside a
+// baseline measured in the same engine in the same run: keydown -> the next
+// frame painted, as a median over many keystrokes, on notes of 10 KB, 100 KB
+// and 1 MB. The whole page (today's note in the App) against a plain
+// contenteditable holding the same rendered note: both are timed by the same
+// listener, a keydown handler that waits for the next animation frame and
+// then for the task after it, which runs once that frame has been painted.
+// Target: at most 1.2x. (Opening a note is timed by opening_bench.mjs.)
 //
 // Runs in headless Chromium (the harness page, over an in-memory notebook;
 // it also makes the sample notes) and in the real web view (WebKitGTK, page-host under Xvfb and
@@ -21,9 +15,9 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openHarness } from "../ui/browser/editorHarness.mjs";
 import { descendantsOf, signalProcess } from "../e2e/lib/processes.mjs";
+import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, localDateKey, median, report } from "./lib/page_timing.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES ?? 40);
-const OPENINGS = Number(process.env.OPENINGS ?? 5);
 const SIZES = (process.env.SIZES ?? "10000,100000,1000000").split(",").map(Number);
 const ENGINES = (process.env.ENGINES ?? "chromium,webkit").split(",");
 // The real web view takes minutes over a 1 MB note on a shared machine, and
@@ -38,83 +32,6 @@ setTimeout(() => {
   process.exit(0);
 }, LIMIT_MS).unref();
 const TYPING_TARGET = 1.2;
-const OPENING_TARGET = 1.5;
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-function report(engine, what, value, baseName, base, target) {
-  const ratio = value / base;
-  console.log(
-    `${engine}: ${what}: ${value.toFixed(2)} ms vs ${baseName} ${base.toFixed(2)} ms = ${ratio.toFixed(2)}x ` +
-      `(target <= ${target}x, ${ratio <= target ? "within" : "ABOVE"})`,
-  );
-}
-
-// In-page code, the same in both engines and for both sides of each figure.
-// `__frameTimer.arm()` times keydown -> next painted frame for every key.
-// `__frameTimer.afterPaint(start)` resolves with the time from `start` to the
-// next painted frame.
-const FRAME_TIMER = `
-  if (!window.__frameTimer) {
-    const afterPaint = (start) =>
-      new Promise((resolve) =>
-        requestAnimationFrame(() => {
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => resolve(performance.now() - start);
-          channel.port2.postMessage(null);
-        }),
-      );
-    window.__frameTimer = {
-      samples: [],
-      afterPaint,
-      arm() {
-        this.samples = [];
-        if (this.armed) return;
-        this.armed = true;
-        document.addEventListener(
-          "keydown",
-          () => {
-            const start = performance.now();
-            afterPaint(start).then((ms) => window.__frameTimer.samples.push(ms));
-          },
-          true,
-        );
-      },
-    };
-  }`;
-
-// Replaces the page body with a plain contenteditable holding `html`, caret
-// at its end; resolves with the time that took up to the painted frame when
-// `markdown` is given (it is rendered by markdown-it first, as part of the
-// time).
-const PLAIN_BOX = `
-  window.__plainBox = async (html, markdown, render) => {
-    const start = performance.now();
-    const content = markdown === null ? html : render(markdown);
-    let plain = document.getElementById("plain");
-    if (!plain) {
-      const host = document.getElementById("root") ?? document.body;
-      host.innerHTML = '<div id="plain" contenteditable="true" spellcheck="true"></div>';
-      plain = document.getElementById("plain");
-    }
-    plain.innerHTML = content;
-    plain.focus();
-    const range = document.createRange();
-    range.selectNodeContents(plain.lastElementChild ?? plain);
-    range.collapse(false);
-    getSelection().removeAllRanges();
-    getSelection().addRange(range);
-    return window.__frameTimer.afterPaint(start);
-  };`;
-
-// Whether the editor shows a note that can be typed into, with the caret in it.
-const EDITOR_READY = `(() => {
-    const host = document.querySelector(".tiptap-editor-host");
-    const content = document.querySelector(".tiptap-content");
-    return Boolean(host && content && !host.classList.contains("is-loading") && content.isContentEditable &&
-      document.activeElement === content && getSelection().rangeCount > 0 &&
-      content.contains(getSelection().anchorNode));
-  })()`;
 
 // ---- Chromium: the harness page with the App over an in-memory notebook.
 
@@ -140,44 +57,10 @@ async function chromiumTyping(page, size) {
   return { app, base };
 }
 
-async function chromiumOpening(page, size) {
-  const app = [];
-  const base = [];
-  for (let round = 0; round < OPENINGS; round++) {
-    app.push(
-      await page.evaluate(async (bytes) => {
-        const text = window.harness.sampleNote(bytes);
-        const answered = window.harness.timeOpenAnswer();
-        window.harness.mountAppWithToday(text);
-        const start = await answered;
-        return new Promise((resolve) => {
-          const poll = () => {
-            if (!eval(window.__editorReady)) return requestAnimationFrame(poll);
-            window.__frameTimer.afterPaint(start).then(resolve);
-          };
-          poll();
-        });
-      }, size),
-    );
-    await page.evaluate(() => window.harness.unmount());
-    base.push(
-      await page.evaluate(
-        (bytes) => window.__plainBox("", window.harness.sampleNote(bytes), window.harness.renderMarkdown),
-        size,
-      ),
-    );
-    await page.evaluate(() => document.getElementById("plain")?.remove());
-  }
-  return { app: median(app), base: median(base) };
-}
-
 async function runChromium(samples) {
   const session = await openHarness();
   const { page } = session;
   try {
-    await page.evaluate(FRAME_TIMER);
-    await page.evaluate(PLAIN_BOX);
-    await page.evaluate((ready) => (window.__editorReady = ready), EDITOR_READY);
     for (const size of SIZES) {
       samples.set(size, await page.evaluate((bytes) => window.harness.sampleNote(bytes), size));
       if (!ENGINES.includes("chromium")) continue;
@@ -189,17 +72,6 @@ async function runChromium(samples) {
       // page keeps the next size's figures to themselves.
       await page.reload();
       await page.waitForFunction(() => Boolean(window.harness));
-      await page.evaluate(FRAME_TIMER);
-      await page.evaluate(PLAIN_BOX);
-      await page.evaluate((ready) => (window.__editorReady = ready), EDITOR_READY);
-      const opening = await chromiumOpening(page, size);
-      report("chromium", `opening ${kb}, answer -> editable with caret, painted`, opening.app,
-        "markdown-it into a plain contenteditable", opening.base, OPENING_TARGET);
-      await page.reload();
-      await page.waitForFunction(() => Boolean(window.harness));
-      await page.evaluate(FRAME_TIMER);
-      await page.evaluate(PLAIN_BOX);
-      await page.evaluate((ready) => (window.__editorReady = ready), EDITOR_READY);
     }
   } finally {
     await session.close();
@@ -208,16 +80,10 @@ async function runChromium(samples) {
 
 // ---- WebKitGTK: the real page in page-host over a notebook on disk.
 
-function localDateKey(date = new Date()) {
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
 async function runWebKit(samples) {
   const { makeHome, openPage } = await import("../e2e/lib/page_host.mjs");
   const { startXvfb } = await import("../e2e/lib/xvfb.mjs");
   const { waitFor } = await import("../e2e/lib/wait.mjs");
-  const MarkdownIt = (await import("../ui/node_modules/markdown-it/index.mjs")).default;
   const desktop = await startXvfb();
   try {
     for (const size of SIZES.filter((s) => WEBKIT_SIZES.includes(s))) {
@@ -258,19 +124,6 @@ async function runWebKit(samples) {
         const base = await typeKeys();
         report("webkitgtk", `typing ${kb}, keydown -> frame painted`, app, "plain contenteditable", base,
           TYPING_TARGET);
-
-        // Markdown-it in the page: its rendered HTML is what the engine
-        // builds the plain box from; rendering it is timed in Chromium,
-        // where the page can run markdown-it itself.
-        const rendered = new MarkdownIt().render(samples.get(size));
-        const plainOpen = [];
-        for (let round = 0; round < OPENINGS; round++) {
-          plainOpen.push(await session.evaluate("return window.__plainBox(args[0], null);", [rendered]));
-        }
-        console.log(
-          `webkitgtk: inserting markdown-it's HTML for the ${kb} into a plain contenteditable, caret placed, painted: ` +
-            `${median(plainOpen).toFixed(2)} ms (the opening figure is measured in Chromium)`,
-        );
       } finally {
         await view.close();
         home.remove();

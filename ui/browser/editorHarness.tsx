@@ -18,6 +18,9 @@ window.__kelpa = fake;
 interface ChangeRecord {
   markdown: string;
   at: number;
+  // How long the editor took to write the Markdown: the work the page does
+  // when the save pause ends.
+  writeMs: number;
 }
 
 const changes: ChangeRecord[] = [];
@@ -43,8 +46,10 @@ function EditorHost(initial: EditorHostProps) {
     <MarkdownEditor
       {...props}
       onChange={(read) => {
+        const start = performance.now();
         const markdown = read();
-        changes.push({ markdown, at: performance.now() });
+        const at = performance.now();
+        changes.push({ markdown, at, writeMs: at - start });
         setState((current) => ({ ...current, value: markdown }));
       }}
       onError={(message) => errors.push(message)}
