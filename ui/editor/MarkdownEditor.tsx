@@ -82,7 +82,7 @@ export function MarkdownEditor({
         // Pasted text is read as Markdown the way a note is, so a pasted
         // table or front matter comes in kept as written, not flattened.
         // (Pasting as plain text goes on to the plain reading.)
-        clipboardTextParser: (text, _context, plain) => (plain ? (null as unknown as Slice) : pastedMarkdown(instance, text)),
+        clipboardTextParser: (text, _context, plain) => (plain ? (null as unknown as Slice) : pastedMarkdown(instance, text, resolveImagePath)),
         handlePaste: (_view, event, slice) => {
           const target: PasteImageTarget = {
             noteFilePath,

@@ -116,7 +116,7 @@ test("HTML images keep their address and data addresses are refused", () => {
 test("pasted Markdown text comes in as a note reads it: a table kept as written, emphasis formatted", () => {
   const editor = new Editor({ element: document.createElement("div"), extensions: editorExtensions((path) => path) });
   const write = takeInMarkdown(editor, "Lead", (path) => path);
-  const paste = (text: string) => editor.view.dispatch(editor.state.tr.replaceSelection(pastedMarkdown(editor, text)));
+  const paste = (text: string) => editor.view.dispatch(editor.state.tr.replaceSelection(pastedMarkdown(editor, text, (path) => path)));
   editor.commands.setTextSelection(5);
   paste("| a | b |\n| - | - |\n| 1 | 2 |\n\nafter *x*");
   expect(write(editor.state.doc)).toBe("Lead\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\nafter *x*");

@@ -7,7 +7,7 @@
 // the block it came from: a change within its text becomes a change of the
 // same characters in the source; only what cannot be placed that way (a new
 // block, a changed heading level) is written afresh, in kelpa's own forms.
-import type { Mark, Node as ProseMirrorNode, Schema } from "@tiptap/pm/model";
+import { Mark, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import { type BlockSource, continuationOf, DocumentBuilder } from "./buildDocument";
 import { fenceFor, freshBlock } from "./freshMarkdown";
 import { type Token, markdownParser } from "./markdownParser";
@@ -231,7 +231,7 @@ class SourceWriter implements MarkdownDocument {
       return;
     }
     if (name === "codeBlock" || name === "markdownSource") {
-      if (!sameAttrs(old, edited) || !this.lines(old, edited, source)) this.rewrite(source, edited, layout);
+      if (!old.hasMarkup(edited.type, edited.attrs) || !this.lines(old, edited, source)) this.rewrite(source, edited, layout);
       return;
     }
     if (name === "blockquote") {
@@ -292,8 +292,8 @@ class SourceWriter implements MarkdownDocument {
     if (oldMiddle.length === 0) {
       const left = p > 0 ? a[p - 1] : null;
       const right = p < a.length ? a[p] : null;
-      if (left && sameMarks(marks, left.marks)) from = units[p - 1].to;
-      else if (right && sameMarks(marks, right.marks)) from = units[p].from;
+      if (left && Mark.sameSet(marks, left.marks)) from = units[p - 1].to;
+      else if (right && Mark.sameSet(marks, right.marks)) from = units[p].from;
       else if (marks.length > 0) return false;
       else if (!right) from = inline.content.length;
       else if (!left) from = inline.skip;
@@ -301,7 +301,7 @@ class SourceWriter implements MarkdownDocument {
       to = from;
     } else {
       const oldMarks = uniformMarks(oldMiddle);
-      if (oldMarks === undefined || (newMiddle.length > 0 && !sameMarks(oldMarks, marks))) return false;
+      if (oldMarks === undefined || (newMiddle.length > 0 && !Mark.sameSet(oldMarks, marks))) return false;
       for (let k = p; k < p + oldMiddle.length - 1; k++) if (units[k].to !== units[k + 1].from) return false;
       from = units[p].from;
       to = units[p + oldMiddle.length - 1].to;
@@ -312,7 +312,9 @@ class SourceWriter implements MarkdownDocument {
       const content = inline.content.slice(0, from) + inserted + inline.content.slice(to);
       if (layout.item && inline.skip === 0 && TASK_START.test(content)) continue;
       if (!this.readsBackAs(content, edited, source, inline.skip)) continue;
-      this.splice(this.at(inline, from), this.at(inline, to), inserted.replace(/\n/g, "\n" + layout.prefix));
+      const start = sourceOffset(inline.content, inline.lineStarts, from)!;
+      const end = sourceOffset(inline.content, inline.lineStarts, to)!;
+      this.splice(start.at, end.at, inserted.replace(/\n/g, "\n" + layout.prefix));
       return true;
     }
     return false;
@@ -324,17 +326,6 @@ class SourceWriter implements MarkdownDocument {
     return units && units.length === old.content.size ? units : null;
   }
 
-  // A content offset of a paragraph or heading as a source offset.
-  private at(inline: NonNullable<BlockSource["inline"]>, offset: number): number {
-    let lineStart = 0;
-    for (let k = 0; k < inline.lineStarts.length; k++) {
-      const lineEnd = inline.content.indexOf("\n", lineStart);
-      if (lineEnd < 0 || offset <= lineEnd) return inline.lineStarts[k] + (offset - lineStart);
-      lineStart = lineEnd + 1;
-    }
-    return inline.lineStarts[inline.lineStarts.length - 1] + (offset - lineStart);
-  }
-
   // Whether a paragraph's or heading's new inline text reads back as the
   // edited block, in the same kind of block.
   private readsBackAs(content: string, edited: ProseMirrorNode, source: BlockSource, skip: number): boolean {
@@ -344,13 +335,19 @@ class SourceWriter implements MarkdownDocument {
       const setext = !this.source.normalized.startsWith("#", source.start);
       text = setext ? content + "\n" + (level === 1 ? "=" : "-") : "#".repeat(level) + " " + content;
     }
-    const tokens = markdownParser().parse(text, this.env) as unknown as Token[];
+    const { tokens, builder } = this.reread(text);
     if (tokens.length !== 3 || tokens[1].type !== "inline") return false;
     if (tokens[0].type !== (edited.type.name === "heading" ? "heading_open" : "paragraph_open")) return false;
-    const builder = new DocumentBuilder(this.schema, null, { resolveImageSrc: this.resolveImageSrc });
     const nodes = builder.inline(tokens[1].children ?? [], skip);
     const rebuilt = edited.type.create(edited.attrs, nodes);
     return sameContent(rebuilt, edited);
+  }
+
+  // Text this writer would write, read back as the note's own text is
+  // (with its reference definitions).
+  private reread(text: string): { tokens: Token[]; builder: DocumentBuilder } {
+    const tokens = markdownParser().parse(text, this.env) as unknown as Token[];
+    return { tokens, builder: new DocumentBuilder(this.schema, null, { resolveImageSrc: this.resolveImageSrc }) };
   }
 
   // A code block or source block: the change placed within its lines.
@@ -367,17 +364,8 @@ class SourceWriter implements MarkdownDocument {
     const from = p;
     const to = before.length - s;
     const inserted = after.slice(p, after.length - s);
-    const at = (offset: number) => {
-      let lineStart = 0;
-      for (let k = 0; k < lines.lineStarts.length; k++) {
-        const lineEnd = before.indexOf("\n", lineStart);
-        if (lineEnd < 0 || offset <= lineEnd) return { at: lines.lineStarts[k] + (offset - lineStart), line: k };
-        lineStart = lineEnd + 1;
-      }
-      return null;
-    };
-    const start = at(from);
-    const end = at(to);
+    const start = sourceOffset(before, lines.lineStarts, from);
+    const end = sourceOffset(before, lines.lineStarts, to);
     if (!start || !end) return false;
     const lineStart = this.source.lineStart(this.source.lineOf(lines.lineStarts[start.line]));
     const prefix = continuationOf(this.source.normalized.slice(lineStart, lines.lineStarts[start.line]));
@@ -391,8 +379,7 @@ class SourceWriter implements MarkdownDocument {
   // read back the same.
   private fresh(node: ProseMirrorNode): string {
     const plain = freshBlock(node, false);
-    const tokens = markdownParser().parse(plain, this.env) as unknown as Token[];
-    const builder = new DocumentBuilder(this.schema, null, { resolveImageSrc: this.resolveImageSrc });
+    const { tokens, builder } = this.reread(plain);
     const doc = builder.build(tokens);
     if (doc.childCount === 1 && sameContent(doc.firstChild!, node)) return plain;
     return freshBlock(node, true);
@@ -432,20 +419,16 @@ function atoms(block: ProseMirrorNode): Atom[] {
 }
 
 function sameAtom(a: Atom, b: Atom): boolean {
-  if (a.char !== null || b.char !== null) return a.char === b.char && sameMarks(a.marks, b.marks);
+  if (a.char !== null || b.char !== null) return a.char === b.char && Mark.sameSet(a.marks, b.marks);
   return a.node!.eq(b.node!);
 }
 
-function sameMarks(a: readonly Mark[], b: readonly Mark[]): boolean {
-  if (a.length !== b.length) return false;
-  return a.every((mark, i) => mark.eq(b[i]));
-}
 
 // The marks every atom of a run has, or undefined when they differ.
 function uniformMarks(run: Atom[]): readonly Mark[] | undefined {
   if (run.length === 0) return [];
   const marks = run[0].marks;
-  return run.every((atom) => sameMarks(atom.marks, marks)) ? marks : undefined;
+  return run.every((atom) => Mark.sameSet(atom.marks, marks)) ? marks : undefined;
 }
 
 const ESCAPABLE = /[\\`*_{}[\]()#+\-.!|<>&~$=:"'^@%]/g;
@@ -468,6 +451,18 @@ function atomText(atom: Atom, escape: boolean): string {
   }
 }
 
+// Where an offset into a block's text lies in the source, given where each
+// of the text's lines starts there; null past its last mapped line.
+function sourceOffset(text: string, lineStarts: number[], offset: number): { at: number; line: number } | null {
+  let lineStart = 0;
+  for (let line = 0; line < lineStarts.length; line++) {
+    const lineEnd = text.indexOf("\n", lineStart);
+    if (lineEnd < 0 || offset <= lineEnd) return { at: lineStarts[line] + (offset - lineStart), line };
+    lineStart = lineEnd + 1;
+  }
+  return null;
+}
+
 function children(node: ProseMirrorNode): ProseMirrorNode[] {
   const out: ProseMirrorNode[] = [];
   node.forEach((child) => out.push(child));
@@ -488,9 +483,6 @@ function isListItem(node: ProseMirrorNode): boolean {
   return node.type.name === "listItem" || node.type.name === "taskItem";
 }
 
-function sameAttrs(a: ProseMirrorNode, b: ProseMirrorNode): boolean {
-  return Object.keys(a.attrs).every((key) => a.attrs[key] === b.attrs[key]);
-}
 
 function orderedNumber(bullet: string): number | null {
   const match = /^(\d+)[.)]/.exec(bullet);

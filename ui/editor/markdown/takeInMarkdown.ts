@@ -20,11 +20,8 @@ export function markdownAfresh(doc: ProseMirrorNode): string {
 }
 
 // Text pasted into a note, read as Markdown.
-export function pastedMarkdown(editor: Editor, text: string): Slice {
-  const resolve = (editor.extensionManager.extensions.find((extension) => extension.name === "image")?.options as
-    | { resolveSrc?: (path: string) => string }
-    | undefined)?.resolveSrc;
-  let doc = readMarkdown(editor.schema, text, resolve ?? ((path) => path)).doc;
+export function pastedMarkdown(editor: Editor, text: string, resolveImagePath: (path: string) => string): Slice {
+  let doc = readMarkdown(editor.schema, text, resolveImagePath).doc;
   // Markdown drops the spaces at a paragraph's edges; a phrase pasted into
   // a line keeps them.
   const lead = /^[ \t]+/.exec(text)?.[0] ?? "";
