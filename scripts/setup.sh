@@ -27,6 +27,8 @@ APT_PACKAGES=(
   chromium
   # the full-text search benchmark's second baseline (bench/library_search_text_bench.cpp)
   ripgrep
+  # a real sync engine for the journeys where two devices edit one notebook
+  syncthing
 )
 
 SUDO=""
