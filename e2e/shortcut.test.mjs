@@ -78,7 +78,7 @@ describe("global shortcut", () => {
   before(async () => {
     desktop = await startDesktop();
     driver = await startDriver(desktop.env);
-    session = await Session.create(driver, KELPA, ["--automation"]);
+    session = await Session.create(driver, KELPA, ["--automation", "--background"]);
     await session.setTimeouts({ script: 30000 });
     await desktop.trayIcon();
   });

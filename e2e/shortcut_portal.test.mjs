@@ -19,7 +19,7 @@ describe("the shortcut through the portal", () => {
     desktop = await startDesktop();
     portal = desktop.startService(SYSTEM_PYTHON, [PORTAL, "--grant", "Ctrl+Shift+M"]);
     await portal.waitForEvent((e) => e.event === "ready", { what: "the fake portal" });
-    desktop.startKelpa([], WAYLAND);
+    desktop.startKelpa(["--background"], WAYLAND);
   });
   after(() => desktop?.stop());
 

@@ -93,6 +93,9 @@ void XEmbedTrayIcon::paint() {
 void XEmbedTrayIcon::on_look_changed(GObject*, GParamSpec*, gpointer self) { static_cast<XEmbedTrayIcon*>(self)->paint(); }
 
 std::optional<shell::PixelRect> XEmbedTrayIcon::icon_rect() {
+  // An icon no tray embedded still answers a geometry (0, 0, 16 x 16): a
+  // place nothing is drawn at, so it is no place at all.
+  if (!gtk_status_icon_is_embedded(icon_)) return std::nullopt;
   GdkScreen* screen = nullptr;
   GdkRectangle area{};
   if (!gtk_status_icon_get_geometry(icon_, &screen, &area, nullptr)) return std::nullopt;
