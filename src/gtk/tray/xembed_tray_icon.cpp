@@ -106,6 +106,13 @@ std::optional<shell::PixelRect> XEmbedTrayIcon::icon_rect() {
   return shell::PixelRect{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
 }
 
+shell::TrayIconState XEmbedTrayIcon::icon_state() {
+  constexpr gint64 kEmbeddingPatienceUs = 1'000'000;
+  if (gtk_status_icon_is_embedded(icon_)) return shell::TrayIconState::shown;
+  return g_get_monotonic_time() - created_at_ < kEmbeddingPatienceUs ? shell::TrayIconState::pending
+                                                                     : shell::TrayIconState::none;
+}
+
 gboolean XEmbedTrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
   auto* tray = static_cast<XEmbedTrayIcon*>(self);
   const auto button = button_of(event->button);
