@@ -9,6 +9,8 @@ APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git file dpkg-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev libsimdjson-dev
   libfontconfig-dev libx11-dev libglib2.0-dev libgtest-dev libgmock-dev
+  # the panel as a layer surface on wlroots-style Wayland compositors
+  libgtk-layer-shell-dev libwayland-dev
   # web content sandbox
   bubblewrap xdg-dbus-proxy
   # desktop integration checks and packaging
@@ -18,6 +20,9 @@ APT_PACKAGES=(
   # headless desktop for end-to-end tests and screenshots
   xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
   imagemagick util-linux procps
+  # a real Wayland desktop for the layer-shell panel's test: sway headless,
+  # waybar's tray, grim's screenshots
+  sway waybar grim
   # the tray icon over D-Bus and the shortcut portal: stand-in services in
   # Python (e2e/lib/fake_*.py) and a real StatusNotifierItem watcher and host
   dbus libglib2.0-bin python3-gi haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils

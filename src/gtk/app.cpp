@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/command_table.hpp"
@@ -17,14 +18,17 @@
 #include "shell/desktop_shell.hpp"
 #include "gtk/app_options.hpp"
 #include "gtk/clipboard_image.hpp"
+#include "gtk/display_backend.hpp"
 #include "gtk/gtk_platform.hpp"
 #include "gtk/note_watch.hpp"
 #include "gtk/webview/page_view.hpp"
 #include "gtk/panel_window.hpp"
 #include "gtk/shortcut/desktop_shortcut.hpp"
 #include "gtk/tray/tray_icon.hpp"
+#include "gtk/wayland/layer_shell_probe.hpp"
 #include "shell/panel.hpp"
 #include "shell/shell_event_handler.hpp"
+#include "shell/shortcut/portal_messages.hpp"
 #include "desktop/autostart.hpp"
 #include "desktop/system_fonts.hpp"
 
@@ -35,6 +39,11 @@ namespace {
 // The D-Bus name that makes kelpa one process per session.
 // Written once, in the top-level CMakeLists.txt.
 constexpr const char* kApplicationId = KELPA_APP_ID;
+
+std::optional<std::string_view> optional_env(const char* name) {
+  const char* value = g_getenv(name);
+  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
 
 // Events to the page go through its web view, which holds them until the
 // page listens.
@@ -242,10 +251,21 @@ int run(int argc, char** argv) {
 
   g_set_prgname("kelpa");
   g_set_application_name("kelpa");
-  // Only X11 lets an app put its window under its tray icon; on Wayland,
-  // kelpa runs through XWayland.
-  gdk_set_allowed_backends("x11");
+  // The panel must be able to drop under its tray icon: through X11 (or
+  // XWayland, whose windows GNOME places where asked), or as a layer surface
+  // where the compositor offers one.
+  const DisplayBackend backend = choose_display_backend(
+      optional_env(kDisplayBackendVariable),
+      shell::session_kind(optional_env("XDG_SESSION_TYPE"), optional_env("WAYLAND_DISPLAY")),
+      compositor_offers_layer_shell);
+  gdk_set_allowed_backends(gdk_backend_name(backend));
   if (!gtk_init_check(nullptr, nullptr)) {
+    if (backend == DisplayBackend::wayland) {
+      const char* display = g_getenv("WAYLAND_DISPLAY");
+      std::fprintf(stderr, "kelpa could not start: it cannot open the Wayland display \"%s\".\n",
+                   display ? display : "wayland-0");
+      return 1;
+    }
     const char* display = g_getenv("DISPLAY");
     std::fprintf(stderr, "kelpa could not start: it cannot open the X11 display%s%s%s.\n",
                  display ? " \"" : "", display ? display : "", display ? "\"" : " (DISPLAY is not set)");

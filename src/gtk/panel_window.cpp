@@ -1,9 +1,13 @@
 #include "gtk/panel_window.hpp"
 
+#include <gtk-layer-shell.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "gtk/wayland/layer_placement.hpp"
 #include "gtk/x11/server_time.hpp"
+#include "gtk/x11/x11_display.hpp"
 
 namespace kelpa::gtk {
 
@@ -31,6 +35,9 @@ PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEv
   gtk_window_set_focus_on_map(window_, TRUE);
   gtk_container_add(GTK_CONTAINER(window_), content);
   gtk_widget_show_all(content);
+  if (!is_x11_display(gtk_widget_get_display(GTK_WIDGET(window_))) && gtk_layer_is_supported()) {
+    become_layer_surface();
+  }
 
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
@@ -38,6 +45,24 @@ PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEv
   gtk_widget_add_events(GTK_WIDGET(window_), GDK_POINTER_MOTION_MASK);
   g_signal_connect(window_, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(content_, "query-tooltip", G_CALLBACK(on_query_tooltip), this);
+}
+
+void PanelWindow::become_layer_surface() {
+  // Before the window is realized: the surface's role is fixed when it is
+  // made.
+  gtk_layer_init_for_window(window_);
+  gtk_layer_set_namespace(window_, "kelpa");
+  // Above ordinary and fullscreen windows alike, as the panel is on X11.
+  gtk_layer_set_layer(window_, GTK_LAYER_SHELL_LAYER_OVERLAY);
+  // Zero: the panel claims no room of its own, and the compositor keeps it
+  // clear of the room the bars claim, so it drops below the bar.
+  gtk_layer_set_exclusive_zone(window_, 0);
+  // The keyboard on showing, for typing at once; given up to the window the
+  // user clicks next, which hides the panel as a lost focus does on X11.
+  gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+  gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+  gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+  layer_surface_ = true;
 }
 
 PanelWindow::~PanelWindow() {
@@ -82,12 +107,34 @@ Status PanelWindow::focus() {
 }
 
 Status PanelWindow::move_to(shell::PixelPoint top_left) {
+  if (layer_surface_) {
+    move_layer_surface(top_left);
+    return ok_status();
+  }
   const double s = scale();
   // The north-west gravity makes the point the outer (frame) corner.
   gtk_window_set_gravity(window_, GDK_GRAVITY_NORTH_WEST);
   gtk_window_move(window_, static_cast<int>(std::lround(top_left.x / s)),
                   static_cast<int>(std::lround(top_left.y / s)));
   return ok_status();
+}
+
+void PanelWindow::move_layer_surface(shell::PixelPoint top_left) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  const double s = scale();
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(std::floor(top_left.x / s)),
+                                                         static_cast<int>(std::floor(top_left.y / s)));
+  const auto info = info_of(monitor);
+  const auto size = outer_size();
+  if (!info || !size) return;
+  const LayerPlacement place = layer_placement(top_left, *size, info->bounds, info->scale);
+  const bool top = place.edge == LayerEdge::top;
+  gtk_layer_set_monitor(window_, monitor);
+  gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_TOP, top);
+  gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_BOTTOM, !top);
+  gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_TOP, top ? place.edge_margin : 0);
+  gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_BOTTOM, top ? 0 : place.edge_margin);
+  gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_LEFT, place.left_margin);
 }
 
 std::optional<shell::PixelSize> PanelWindow::outer_size() {

@@ -1,7 +1,10 @@
 #pragma once
 // The panel window: undecorated, 412 x 560, not resizable, above other
 // windows, out of the taskbar and pager, hidden until asked for, and never
-// destroyed while the app runs (closing it only hides it).
+// destroyed while the app runs (closing it only hides it). On a Wayland
+// display whose compositor offers layer-shell it is a layer surface instead
+// of a window: the only way there to put it under the bar, where the user
+// clicked.
 
 #include <gtk/gtk.h>
 
@@ -36,6 +39,8 @@ class PanelWindow final : public shell::WindowHost {
  private:
   static std::optional<shell::MonitorInfo> info_of(GdkMonitor* monitor);
   int scale() const;
+  void become_layer_surface();
+  void move_layer_surface(shell::PixelPoint top_left);
 
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
@@ -45,6 +50,7 @@ class PanelWindow final : public shell::WindowHost {
 
   GtkWindow* window_;
   GtkWidget* content_;
+  bool layer_surface_ = false;
   // A newly shown panel shows no tooltip until the pointer really moves over
   // it: the element that happens to lie under a pointer resting elsewhere
   // (on the tray icon just clicked) must not pop its tooltip over the page.

@@ -4,6 +4,7 @@
 
 #include "gtk/tray/icon_drawing.hpp"
 #include "gtk/tray/icon_colors.hpp"
+#include "gtk/x11/x11_display.hpp"
 
 namespace kelpa::gtk {
 namespace {
@@ -35,9 +36,13 @@ TrayIcon::~TrayIcon() {
 Status TrayIcon::use(shell::TrayProtocol protocol) {
   if (protocol == shell::TrayProtocol::status_notifier) {
     xembed_.reset();
+    xembed_impossible_ = false;
     return ok_status();
   }
   if (xembed_) return ok_status();
+  // GtkStatusIcon is X11 only; without the D-Bus icon there is no icon.
+  xembed_impossible_ = !is_x11_display(gdk_display_get_default());
+  if (xembed_impossible_) return ok_status();
   auto xembed = XEmbedTrayIcon::create(events_);
   if (!xembed.ok()) return std::move(xembed).take_error();
   xembed_ = std::move(xembed).value();

@@ -1,7 +1,8 @@
 #pragma once
 // kelpa's one tray icon, in whichever protocol the desktop draws: the
 // StatusNotifierItem while a host shows it, otherwise the XEmbed icon. The
-// switch follows the watcher as it comes, goes and restarts.
+// switch follows the watcher as it comes, goes and restarts. A native Wayland
+// display has only the StatusNotifierItem.
 
 #include <memory>
 
@@ -27,6 +28,7 @@ class TrayIcon final : public shell::TrayHost {
   // StatusNotifierItem is shown by its host, or the XEmbed icon says.
   shell::TrayIconState icon_state() override {
     if (undecided_timeout_ != 0) return shell::TrayIconState::pending;
+    if (xembed_impossible_) return shell::TrayIconState::none;
     return xembed_ ? xembed_->icon_state() : shell::TrayIconState::shown;
   }
 
@@ -46,6 +48,9 @@ class TrayIcon final : public shell::TrayHost {
   std::unique_ptr<XEmbedTrayIcon> xembed_;
   std::unique_ptr<StatusNotifierItem> item_;
   guint undecided_timeout_ = 0;
+  // The XEmbed icon was called for on a display that cannot have one (a
+  // native Wayland display has no X11 tray): kelpa has no icon then.
+  bool xembed_impossible_ = false;
 };
 
 }  // namespace kelpa::gtk

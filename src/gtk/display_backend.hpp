@@ -1,0 +1,34 @@
+#pragma once
+// Which GDK backend kelpa opens its display with. The panel drops under the
+// tray icon only where kelpa may place its own window: on X11 (and through
+// XWayland where the compositor honours the place asked for, as GNOME does),
+// or as a native Wayland layer surface where the compositor offers the
+// layer-shell protocol (sway, Hyprland, KDE Plasma, river, labwc, ...).
+// wlroots compositors place XWayland dialogs themselves, so there the native
+// surface is the only way to put the panel under the bar.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "shell/shortcut/portal_messages.hpp"
+
+namespace kelpa::gtk {
+
+enum class DisplayBackend { x11, wayland };
+
+// The variable that overrides the choice: "x11" keeps XWayland everywhere,
+// "wayland" asks for the native backend on any Wayland session (without
+// layer-shell the panel is then an ordinary window the compositor places).
+inline constexpr const char* kDisplayBackendVariable = "KELPA_DISPLAY_BACKEND";
+
+// `override_value` is the variable's value, if set; any other value than the
+// two above is ignored. `offers_layer_shell` asks the compositor, and is
+// called only on a Wayland session with no override.
+DisplayBackend choose_display_backend(std::optional<std::string_view> override_value, shell::SessionKind session,
+                                      const std::function<bool()>& offers_layer_shell);
+
+// The name gdk_set_allowed_backends takes.
+const char* gdk_backend_name(DisplayBackend backend);
+
+}  // namespace kelpa::gtk

@@ -1,0 +1,36 @@
+#include "gtk/wayland/layer_shell_probe.hpp"
+
+#include <wayland-client.h>
+
+#include <cstring>
+
+namespace kelpa::gtk {
+namespace {
+
+void on_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+  if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
+}
+
+void on_global_remove(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener kRegistryListener = {on_global, on_global_remove};
+
+}  // namespace
+
+bool compositor_offers_layer_shell() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  bool offered = false;
+  wl_registry* registry = wl_display_get_registry(display);
+  if (registry != nullptr) {
+    wl_registry_add_listener(registry, &kRegistryListener, &offered);
+    // One round trip: the compositor announces every global before it
+    // answers the sync.
+    if (wl_display_roundtrip(display) < 0) offered = false;
+    wl_registry_destroy(registry);
+  }
+  wl_display_disconnect(display);
+  return offered;
+}
+
+}  // namespace kelpa::gtk
