@@ -21,8 +21,8 @@ APT_PACKAGES=(
   xvfb xauth openbox tint2 xdotool xclip x11-utils webkit2gtk-driver dbus-x11
   imagemagick util-linux procps
   # a real Wayland desktop for the layer-shell panel's test: sway headless,
-  # waybar's tray, grim's screenshots
-  sway waybar grim
+  # waybar's tray, grim's screenshots, wtype's keys
+  sway waybar grim wtype
   # the tray icon over D-Bus and the shortcut portal: stand-in services in
   # Python (e2e/lib/fake_*.py) and a real StatusNotifierItem watcher and host
   dbus libglib2.0-bin python3-gi haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils

@@ -1,0 +1,250 @@
+// A private headless sway for one test: sway (WLR_BACKENDS=headless, the
+// pixman renderer), its own session bus, waybar with a tray at the top right,
+// and kelpa, all as an ordinary user (sway refuses to run as root). The
+// pointer is sway's own (swaymsg seat cursor); layer surfaces are not in
+// sway's tree, so what is on screen is read from grim's screenshots. The
+// seat gets its pointer from virtual_pointer.py and its keyboard from wtype.
+import { execFile, spawn } from "node:child_process";
+import { chmodSync, chownSync } from "node:fs";
+import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { KELPA, ROOT, SYSTEM_PYTHON, sleep, waitFor } from "./desktop.mjs";
+import { appUser, asUser } from "./journey.mjs";
+
+export const SCREEN = { width: 1280, height: 800 };
+export const BAR_HEIGHT = 30;
+// Where the pointer rests between clicks (sway draws it into screenshots):
+// the empty left end of the bar.
+export const REST = { x: 2, y: 2 };
+
+function startProcess(command, args, env) {
+  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], env, detached: true });
+  const output = { out: "", err: "" };
+  child.stdout.on("data", (chunk) => (output.out += chunk));
+  child.stderr.on("data", (chunk) => (output.err += chunk));
+  running.add(child);
+  const exited = new Promise((done) =>
+    child.once("exit", (code, signal) => {
+      running.delete(child);
+      done({ code, signal });
+    }),
+  );
+  return { child, output, exited };
+}
+
+// The whole process group: dbus-run-session and sway start children of their
+// own.
+async function stopProcess(process) {
+  if (!process || process.child.exitCode !== null || process.child.signalCode !== null) return;
+  const kill = (signal) => {
+    try {
+      globalThis.process.kill(-process.child.pid, signal);
+    } catch {
+      // already gone
+    }
+  };
+  kill("SIGTERM");
+  const timer = setTimeout(() => kill("SIGKILL"), 5000);
+  await process.exited;
+  clearTimeout(timer);
+}
+
+const running = new Set();
+process.once("exit", () => {
+  for (const child of running) {
+    try {
+      process.kill(-child.pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+});
+
+// A PPM (P6) image from grim: width, height and the RGB bytes.
+function parsePpm(buffer) {
+  let offset = 0;
+  const fields = [];
+  while (fields.length < 4) {
+    while (/\s/.test(String.fromCharCode(buffer[offset]))) offset++;
+    let start = offset;
+    while (!/\s/.test(String.fromCharCode(buffer[offset]))) offset++;
+    fields.push(buffer.toString("latin1", start, offset));
+  }
+  offset++;
+  if (fields[0] !== "P6") throw new Error(`grim gave ${fields[0]}, not a P6 image`);
+  return { width: Number(fields[1]), height: Number(fields[2]), pixels: buffer.subarray(offset) };
+}
+
+// The smallest rectangle holding every pixel that differs between two
+// screenshots inside `area`, or null when none does.
+export function changedRect(before, after, area = { x: 0, y: 0, width: before.width, height: before.height }) {
+  let left = Infinity;
+  let top = Infinity;
+  let right = -1;
+  let bottom = -1;
+  for (let y = area.y; y < area.y + area.height; y++) {
+    for (let x = area.x; x < area.x + area.width; x++) {
+      const i = (y * before.width + x) * 3;
+      if (
+        before.pixels[i] !== after.pixels[i] ||
+        before.pixels[i + 1] !== after.pixels[i + 1] ||
+        before.pixels[i + 2] !== after.pixels[i + 2]
+      ) {
+        left = Math.min(left, x);
+        top = Math.min(top, y);
+        right = Math.max(right, x);
+        bottom = Math.max(bottom, y);
+      }
+    }
+  }
+  return right < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
+}
+
+export class Sway {
+  constructor(dir, user, env) {
+    this.dir = dir;
+    this.user = user;
+    this.env = env;
+    this.processes = [];
+    this.kelpas = [];
+  }
+
+  // Runs a tool as the user inside this sway; answers its standard output.
+  tool(command, args, { encoding = "utf8" } = {}) {
+    const [file, ...rest] = [...asUser(this.user), command, ...args];
+    return new Promise((done, failed) => {
+      execFile(file, rest, { env: this.env, timeout: 10000, maxBuffer: 32 << 20, encoding }, (error, stdout, stderr) => {
+        if (error) failed(new Error(`${command} ${args.join(" ")}: ${stderr || error.message}`));
+        else done(stdout);
+      });
+    });
+  }
+
+  swaymsg(...args) {
+    return this.tool("swaymsg", args);
+  }
+
+  async screenshot() {
+    return parsePpm(await this.tool("grim", ["-t", "ppm", "-"], { encoding: "buffer" }));
+  }
+
+  // A real click of sway's own pointer at (x, y) in layout coordinates. The
+  // pointer then goes back to rest, so no tooltip of what it clicked spoils
+  // the next screenshot.
+  async click(x, y) {
+    await this.swaymsg("seat", "-", "cursor", "set", String(x), String(y));
+    await this.swaymsg("seat", "-", "cursor", "press", "button1");
+    await this.swaymsg("seat", "-", "cursor", "release", "button1");
+    await this.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
+  }
+
+  start(command, args, extraEnv = {}) {
+    const [file, ...rest] = [...asUser(this.user), command, ...args];
+    const process = startProcess(file, rest, { ...this.env, ...extraEnv });
+    this.processes.push(process);
+    return process;
+  }
+
+  startKelpa(args = ["--background"], extraEnv = {}) {
+    const kelpa = this.start(KELPA, args, extraEnv);
+    this.kelpas.push(kelpa);
+    return kelpa;
+  }
+
+  async runKelpa(args) {
+    const kelpa = this.start(KELPA, args);
+    const result = await kelpa.exited;
+    return { ...result, ...kelpa.output };
+  }
+
+  hasBusName(name) {
+    return this.tool("gdbus", [
+      "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+      "--method", "org.freedesktop.DBus.NameHasOwner", name,
+    ]).then((answer) => answer.includes("true"), () => false);
+  }
+
+  async stop() {
+    for (const process of this.processes.reverse()) await stopProcess(process);
+    await rm(this.dir, { recursive: true, force: true });
+  }
+}
+
+function waybarConfig() {
+  return JSON.stringify({
+    position: "top",
+    height: BAR_HEIGHT,
+    "modules-right": ["tray"],
+    tray: { "icon-size": 18, spacing: 8 },
+  });
+}
+
+// Starts sway, its session bus and waybar; answers a Sway. The tray's
+// watcher is waybar itself.
+export async function startSway() {
+  const user = appUser();
+  const dir = await mkdtemp(join(tmpdir(), "kelpa-sway-"));
+  chmodSync(dir, 0o755);
+  const home = join(dir, "home");
+  const runtime = join(dir, "runtime");
+  const folders = [home, runtime, join(home, ".config"), join(home, ".local"), join(home, ".local/share"), join(home, ".cache")];
+  for (const folder of folders) {
+    await mkdir(folder, { recursive: true, mode: 0o700 });
+    if (user) chownSync(folder, user.uid, user.gid);
+  }
+  await writeFile(join(dir, "config"), `output HEADLESS-1 resolution ${SCREEN.width}x${SCREEN.height}\n`, { mode: 0o644 });
+  await writeFile(join(dir, "waybar.json"), waybarConfig(), { mode: 0o644 });
+  const bus = `unix:path=${join(runtime, "bus")}`;
+  const env = {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_DATA_HOME: join(home, ".local/share"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_RUNTIME_DIR: runtime,
+    DBUS_SESSION_BUS_ADDRESS: bus,
+    NO_AT_BRIDGE: "1",
+    GTK_A11Y: "none",
+  };
+  const sway = new Sway(dir, user, env);
+  try {
+    sway.start("dbus-daemon", ["--session", "--nofork", `--address=${bus}`, "--nopidfile"]);
+    await waitFor(() => sway.hasBusName("org.freedesktop.DBus"), { what: "the session bus" });
+    const compositor = sway.start("sway", ["-c", join(dir, "config")], {
+      WLR_BACKENDS: "headless",
+      WLR_LIBINPUT_NO_DEVICES: "1",
+      WLR_RENDERER: "pixman",
+    });
+    const sockets = await waitFor(
+      async () => {
+        const names = await readdir(runtime);
+        const wayland = names.find((name) => /^wayland-\d+$/.test(name));
+        const ipc = names.find((name) => /^sway-ipc\..*\.sock$/.test(name));
+        return wayland && ipc ? { wayland, ipc } : null;
+      },
+      { ms: 20000, what: `sway's sockets (${compositor.output.err.slice(-500)})` },
+    );
+    Object.assign(env, {
+      WAYLAND_DISPLAY: sockets.wayland,
+      SWAYSOCK: join(runtime, sockets.ipc),
+      XDG_SESSION_TYPE: "wayland",
+      XDG_CURRENT_DESKTOP: "sway",
+    });
+    await waitFor(() => sway.swaymsg("-t", "get_outputs").then(() => true, () => false), { what: "sway's IPC" });
+    // Before the bar, so it finds a pointer on the seat from its start.
+    const pointer = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_pointer.py")]);
+    await waitFor(() => pointer.output.out.includes("ready"), { what: `a pointer (${pointer.output.err})` });
+    await sway.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
+    sway.start("waybar", ["-c", join(dir, "waybar.json")]);
+    await waitFor(() => sway.hasBusName("org.kde.StatusNotifierWatcher"), { ms: 20000, what: "waybar's tray" });
+    // The bar is drawn a moment after its tray registers.
+    await sleep(500);
+  } catch (error) {
+    await sway.stop();
+    throw error;
+  }
+  return sway;
+}
