@@ -2,7 +2,8 @@
 // sway offers layer-shell, so kelpa's panel is a native layer surface: a
 // click of sway's own pointer on the icon drops it under the icon at the top
 // right, below the bar, and another click hides it; it has the keyboard
-// (Escape typed by a virtual keyboard hides it); `kelpa --toggle` toggles it. Layer surfaces are not in sway's tree, so the panel is found in grim's
+// (Escape typed by a virtual keyboard hides it); a click off it hides it;
+// `kelpa --toggle` toggles it. Layer surfaces are not in sway's tree, so the panel is found in grim's
 // screenshots, as the pixels that changed against the desktop without it.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -102,6 +103,16 @@ describe("kelpa in sway with waybar (layer-shell)", { skip: missing.length ? `no
     // wtype is a virtual keyboard: its keys go where sway sends the focus.
     await sway.tool("wtype", ["-k", "Escape"]);
     await waitForPanel(false, "the panel hidden by Escape");
+  });
+
+  test("a click off the panel hides it, as a lost focus does", async () => {
+    await sleep(800);
+    await sway.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+    await waitForPanel(true, "the panel after a click on the icon");
+    await sway.click(300, 400);
+    await waitForPanel(false, "the panel hidden by a click off it");
+    // Nothing of kelpa is left over the desktop below the bar.
+    assert.equal(await panelOnScreen(), null);
   });
 
   test("kelpa --toggle shows and hides the panel", async () => {

@@ -63,9 +63,14 @@ void PanelWindow::become_layer_surface() {
   gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
   gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
   layer_surface_ = true;
+  // A click off the panel is a lost focus, as it is on X11.
+  click_away_ = std::make_unique<ClickAwayCatcher>([this] {
+    events_.on_window_event(shell::WindowEvent{shell::kPanelWindowLabel, shell::WindowEventKind::focus_lost});
+  });
 }
 
 PanelWindow::~PanelWindow() {
+  click_away_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(content_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
@@ -82,10 +87,12 @@ Status PanelWindow::show() {
     held_at_.reset();
   }
   gtk_widget_show(GTK_WIDGET(window_));
+  if (click_away_) click_away_->show(gtk_layer_get_monitor(window_));
   return ok_status();
 }
 
 Status PanelWindow::hide() {
+  if (click_away_) click_away_->hide();
   gtk_widget_hide(GTK_WIDGET(window_));
   return ok_status();
 }

@@ -8,8 +8,11 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
+
+#include "gtk/wayland/click_away_catcher.hpp"
 
 #include "shell/platform.hpp"
 
@@ -51,6 +54,9 @@ class PanelWindow final : public shell::WindowHost {
   GtkWindow* window_;
   GtkWidget* content_;
   bool layer_surface_ = false;
+  // Only for the layer surface: stands in for the focus a click elsewhere
+  // does not take from it.
+  std::unique_ptr<ClickAwayCatcher> click_away_;
   // A newly shown panel shows no tooltip until the pointer really moves over
   // it: the element that happens to lie under a pointer resting elsewhere
   // (on the tray icon just clicked) must not pop its tooltip over the page.
