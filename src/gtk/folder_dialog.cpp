@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "gtk/wayland/layer_keyboard.hpp"
 #include "gtk/x11/server_time.hpp"
 
 namespace kelpa::gtk {
@@ -18,7 +19,9 @@ struct PendingDialog {
 // it back to a keep-above, skip-taskbar panel by itself, so ask for it with a
 // fresh server time (older requests are ignored as focus stealing).
 void give_focus_back(GtkWindow* parent, GtkWidget* near) {
-  if (parent == nullptr || !gtk_widget_get_visible(GTK_WIDGET(parent))) return;
+  if (parent == nullptr) return;
+  come_forward_after_dialog(parent);
+  if (!gtk_widget_get_visible(GTK_WIDGET(parent))) return;
   gtk_window_present_with_time(parent, x11_server_time(gtk_widget_get_window(GTK_WIDGET(parent))));
   if (near != nullptr) gtk_widget_grab_focus(near);
 }
@@ -70,6 +73,7 @@ void open_folder_dialog(GtkWidget* near, const FolderDialogRequest& request,
   if (parent != nullptr) g_object_add_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&pending->parent));
   if (near != nullptr) g_object_add_weak_pointer(G_OBJECT(near), reinterpret_cast<gpointer*>(&pending->near));
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+  step_back_for_dialog(parent);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 

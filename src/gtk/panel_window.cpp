@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gtk/wayland/layer_keyboard.hpp"
 #include "gtk/wayland/layer_placement.hpp"
 #include "gtk/x11/server_time.hpp"
 #include "gtk/x11/x11_display.hpp"
@@ -59,12 +60,12 @@ void PanelWindow::become_layer_surface() {
   gtk_layer_set_exclusive_zone(window_, 0);
   // The keyboard on showing, for typing at once; given up to the window the
   // user clicks next, which hides the panel as a lost focus does on X11.
-  gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+  hold_keyboard(window_);
   gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
   gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
   layer_surface_ = true;
   // A click off the panel is a lost focus, as it is on X11.
-  click_away_ = std::make_unique<ClickAwayCatcher>([this] {
+  click_away_ = std::make_unique<ClickAwayCatcher>(window_, [this] {
     events_.on_window_event(shell::WindowEvent{shell::kPanelWindowLabel, shell::WindowEventKind::focus_lost});
   });
 }

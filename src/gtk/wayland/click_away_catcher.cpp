@@ -5,10 +5,16 @@
 #include <utility>
 
 namespace kelpa::gtk {
+namespace {
 
-ClickAwayCatcher::ClickAwayCatcher(std::function<void()> clicked)
-    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), clicked_(std::move(clicked)) {
+constexpr const char* kCatcherKey = "kelpa-click-away";
+
+}  // namespace
+
+ClickAwayCatcher::ClickAwayCatcher(GtkWindow* panel, std::function<void()> clicked)
+    : panel_(panel), window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), clicked_(std::move(clicked)) {
   g_object_ref_sink(window_);
+  g_object_set_data(G_OBJECT(panel_), kCatcherKey, this);
   gtk_window_set_title(window_, "kelpa");
   gtk_window_set_decorated(window_, FALSE);
   GtkWidget* widget = GTK_WIDGET(window_);
@@ -34,6 +40,7 @@ ClickAwayCatcher::ClickAwayCatcher(std::function<void()> clicked)
 }
 
 ClickAwayCatcher::~ClickAwayCatcher() {
+  g_object_set_data(G_OBJECT(panel_), kCatcherKey, nullptr);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
@@ -45,6 +52,10 @@ void ClickAwayCatcher::show(GdkMonitor* monitor) {
 }
 
 void ClickAwayCatcher::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
+
+ClickAwayCatcher* ClickAwayCatcher::of(GtkWindow* panel) {
+  return panel != nullptr ? static_cast<ClickAwayCatcher*>(g_object_get_data(G_OBJECT(panel), kCatcherKey)) : nullptr;
+}
 
 gboolean ClickAwayCatcher::on_button(GtkWidget*, GdkEventButton*, gpointer self) {
   auto* catcher = static_cast<ClickAwayCatcher*>(self);

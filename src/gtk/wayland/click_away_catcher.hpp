@@ -16,7 +16,8 @@ namespace kelpa::gtk {
 
 class ClickAwayCatcher {
  public:
-  explicit ClickAwayCatcher(std::function<void()> clicked);
+  // Serves `panel`, which finds it again with of().
+  ClickAwayCatcher(GtkWindow* panel, std::function<void()> clicked);
   ~ClickAwayCatcher();
   ClickAwayCatcher(const ClickAwayCatcher&) = delete;
   ClickAwayCatcher& operator=(const ClickAwayCatcher&) = delete;
@@ -25,10 +26,14 @@ class ClickAwayCatcher {
   void show(GdkMonitor* monitor);
   void hide();
 
+  // The catcher serving `panel`, if any.
+  static ClickAwayCatcher* of(GtkWindow* panel);
+
  private:
   static gboolean on_button(GtkWidget*, GdkEventButton*, gpointer self);
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer);
 
+  GtkWindow* panel_;
   GtkWindow* window_;
   std::function<void()> clicked_;
 };
