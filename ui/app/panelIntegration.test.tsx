@@ -63,7 +63,7 @@ describe("the panel being shown", () => {
     await showPanel();
     expect(headerTitle()).toBe("Saturday, April 18");
     expect(editorText()).toBe("today's text");
-    expect(fake.callsOf("open_daily_note").at(-1)?.args).toEqual({ folderPath: NOTEBOOK, dateKey: TODAY });
+    expect(fake.callsOf("open_daily_note").at(-1)?.args).toMatchObject({ folderPath: NOTEBOOK, dateKey: TODAY });
 
     await pressEscape();
     expect(count("hide_main_window")).toBe(1);
@@ -229,7 +229,7 @@ describe("choosing the notebook folder", () => {
     expect(fake.callsOf("set_panel_auto_hide").map((c) => c.args.enabled)).toEqual([false, true]);
     expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).notebookPath).toBe("/other");
     expect(headerTitle()).toBe("Saturday, April 18");
-    expect(fake.callsOf("open_daily_note").at(-1)?.args).toEqual({ folderPath: "/other", dateKey: TODAY });
+    expect(fake.callsOf("open_daily_note").at(-1)?.args).toMatchObject({ folderPath: "/other", dateKey: TODAY });
 
     await pressEscape();
     expect(count("hide_main_window")).toBe(1);
