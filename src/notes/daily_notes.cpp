@@ -31,6 +31,9 @@ std::optional<std::string> last_written_day_before(const fs::path& daily_folder,
     const auto name = file_name_of(it->path());
     if (!name || name->size() <= 3 || !name->ends_with(".md")) continue;
     const std::string key = name->substr(0, name->size() - 3);
+    std::error_code kind_error;
+    // A folder or device with a day's name is no day written.
+    if (!it->is_regular_file(kind_error)) continue;
     if (is_valid_date_key(key) && key < date_key) earlier.push_back(key);
   }
   std::sort(earlier.rbegin(), earlier.rend());
@@ -90,12 +93,12 @@ Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::
   if (auto prepared = ensure_dir(daily_folder); !prepared) return std::move(prepared).take_error();
 
   const fs::path file = daily_folder / (date_key + ".md");
-  // Opening a day never rewrites it; only a missing day gets its empty file.
+  // Opening a day never rewrites its text; only a missing day gets a file.
   // The create is exclusive: a day another program (a sync) wrote a moment
-  // ago is kept, never replaced by an empty file.
-  // Today starts from the template and the tasks still open; a day only
-  // looked at (browsing to tomorrow, or back) is created empty, and is filled
-  // only if it is still empty when it is opened as today.
+  // ago is kept, never replaced. Today starts from the template and the tasks
+  // still open; a day only looked at (browsing to tomorrow, or back) is
+  // created empty, and is filled only if it is still empty when it is opened
+  // as today.
   std::optional<DayStart> start;
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) {

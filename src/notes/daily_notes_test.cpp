@@ -128,6 +128,8 @@ TEST_F(DailyNotes, TodayTakesTheOpenTasksOfTheLastDayWritten) {
         {"2026-12-14", "- [ ] real\n"}},
        "- [ ] real\n"},
       {"no earlier day at all", {}, ""},
+      {"a folder with a day's name is no day", {{"2026-12-15.md/x", "- [ ] inside\n"}, {"2026-12-14", "- [ ] real\n"}},
+       "- [ ] real\n"},
       {"CRLF and no trailing newline", {{"2026-12-15", "- [ ] a\r\n  b\r\n- [ ] c"}}, "- [ ] a\n  b\n- [ ] c\n"},
   };
   for (const auto& c : cases) {

@@ -77,6 +77,21 @@ describe("the panel being shown", () => {
     expect(headerTitle()).toBe("Sunday, April 19");
     expect(fake.callsOf("open_daily_note").at(-1)?.args.dateKey).toBe("2026-04-19");
   });
+
+  test("tomorrow, planned the evening before, is opened again as today once it is", async () => {
+    await startApp({ notebookPath: NOTEBOOK, dayTemplateNoteId: "templates/day" });
+    await click("Plan tomorrow");
+    expect(fake.callsOf("open_daily_note").at(-1)?.args).toEqual({ folderPath: NOTEBOOK, dateKey: "2026-04-19" });
+    const opened = count("open_daily_note");
+    vi.setSystemTime(new Date(2026, 3, 19, 7, 0));
+    await showPanel();
+    expect(fake.callsOf("open_daily_note").slice(opened).map((call) => call.args)).toEqual([
+      { folderPath: NOTEBOOK, dateKey: "2026-04-19", templatePath: "templates/day", carryTasks: true },
+    ]);
+    // Shown again the same day, it is only checked.
+    await showPanel();
+    expect(count("open_daily_note")).toBe(opened + 1);
+  });
 });
 
 describe("sheets and dialogs", () => {

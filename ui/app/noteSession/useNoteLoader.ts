@@ -29,6 +29,9 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
   const { notebookPath, location, selectLibraryNote, lists } = setup;
   const { screen, dailyDateKey, selectedLibraryNoteId } = location;
   const loaderRun = useRef(0);
+  // A day shown when it becomes today (tomorrow, planned the evening
+  // before) is opened again as today, so a still-empty note gets its start.
+  const opensAsToday = screen === "daily" && dailyDateKey === todayKey();
   // Read at each load: a changed choice applies to the next day opened,
   // never reloads the one on screen.
   const dayStartRef = useRef(setup.dayStart);
@@ -60,7 +63,7 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
       const [listed] = await Promise.all([lists.refresh(notebookPath), session.savesSettled()]);
       if (!isCurrent()) return "replaced";
       if (screen === "daily") {
-        const asToday = dailyDateKey === todayKey() ? dayStartRef.current : undefined;
+        const asToday = opensAsToday ? dayStartRef.current : undefined;
         const day = await openDailyNote(notebookPath, dailyDateKey, asToday);
         if (day.startNotice) onStartNoticeRef.current(day.startNotice);
         return day;
@@ -81,5 +84,5 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
         if (isCurrent()) session.loadFailed(failure);
       },
     );
-  }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath]);
+  }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath, opensAsToday]);
 }
