@@ -21,6 +21,7 @@ import { useEscapeKey } from "./panel/escapeKey";
 import { useNoteKeys } from "./panel/noteKeys";
 import { Onboarding } from "./panel/Onboarding";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
+import { useReachHint } from "./panel/useReachHint";
 import { useShortcutRegistration } from "./panel/useShortcutRegistration";
 import { useSystemTheme } from "./panel/useSystemTheme";
 import { RenameTitleField } from "./RenameTitleField";
@@ -66,6 +67,7 @@ export function App() {
     onStartNotice: (notice) => updateSettings({ dayTemplateNoteId: null, dayTemplateNotice: notice }),
   });
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
+  const reach = useReachHint(shortcutStatus, settings.reachHintShown, () => updateSettings({ reachHintShown: true }));
 
   // The last selected library note is remembered across restarts.
   useEffect(() => {
@@ -182,6 +184,14 @@ export function App() {
     body = (
       <main className="panel-body">
         {shown.errorMessage && <div className="inline-message error">{shown.errorMessage}</div>}
+        {reach.hint && (
+          <div className="inline-message reach-hint" role="status">
+            <span>{reach.hint}</span>
+            <button type="button" className="inline-message-action" onClick={reach.dismiss}>
+              Got it
+            </button>
+          </div>
+        )}
         {shown.note ? (
           <MarkdownEditor
             documentKey={`${shown.note.filePath}#${shown.diskRevision}`}

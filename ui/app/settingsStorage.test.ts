@@ -18,6 +18,7 @@ test("nothing stored gives the defaults", () => {
     dayTemplateNoteId: null,
     carryTasksToToday: true,
     dayTemplateNotice: null,
+    reachHintShown: false,
   });
 });
 

@@ -19,6 +19,9 @@ export interface Settings {
   // Why the template was let go (it was moved or deleted), shown in the
   // settings until the user chooses again.
   dayTemplateNotice: string | null;
+  // The first showing on a desktop with no tray icon and no shortcut told
+  // the user how to reach kelpa again; it says so once.
+  reachHintShown: boolean;
 }
 
 export const DEFAULT_SHORTCUT = "CmdOrControl+Shift+M";
@@ -39,4 +42,5 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   // stranded in the day they were written, which is what it exists to stop.
   carryTasksToToday: true,
   dayTemplateNotice: null,
+  reachHintShown: false,
 });
