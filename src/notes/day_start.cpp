@@ -173,6 +173,21 @@ bool closes_fence(std::string_view text, const Fence& open) {
          trim(text.substr(fence->length)).empty();
 }
 
+// A line that carries on the paragraph above it, however little indented
+// (a wrapped line), rather than starting a block of its own.
+bool is_lazy_continuation(std::string_view text) {
+  if (text.empty()) return false;
+  if (list_marker_length(text) != 0 || fence_of(text)) return false;
+  const char first = text.front();
+  if (first == '#' || first == '>' || first == '<' || first == '|') return false;
+  // Rules ("---", "* * *") and underlines ("===") end the list.
+  if (first == '-' || first == '*' || first == '_' || first == '=') {
+    const auto other = text.find_first_not_of(std::string(1, first) + " \t");
+    if (other == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string fill_day_placeholders(std::string_view template_text, std::string_view date_key) {
@@ -249,11 +264,16 @@ std::vector<std::string> open_tasks_of(std::string_view note_text) {
     in_list = true;
     if (task_box(text.substr(marker)) != TaskBox::open) continue;
 
-    // The task runs on while lines are blank or indented deeper than it.
+    // The task runs on while lines are blank or indented deeper than it,
+    // and over wrapped lines straight after its text.
     std::size_t end = i + 1;
     std::size_t last_written = i;
-    while (end < lines.size() && (is_blank(lines[end]) || indent_of(lines[end]) > indent)) {
-      if (!is_blank(lines[end])) last_written = end;
+    while (end < lines.size()) {
+      const std::string_view next = lines[end];
+      const bool nested = is_blank(next) || indent_of(next) > indent;
+      const bool wrapped = !nested && last_written == end - 1 && is_lazy_continuation(after_indent(next));
+      if (!nested && !wrapped) break;
+      if (!is_blank(next)) last_written = end;
       ++end;
     }
     std::string task;
