@@ -175,6 +175,20 @@ std::optional<shell::MonitorInfo> PanelWindow::primary_monitor() {
   return info_of(monitor);
 }
 
+std::optional<shell::PixelPoint> PanelWindow::pointer_position() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  // A Wayland client is never told where the pointer is outside its windows.
+  if (!is_x11_display(display)) return std::nullopt;
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  const int s = scale();
+  return shell::PixelPoint{x * s, y * s};
+}
+
 std::optional<shell::MonitorInfo> PanelWindow::info_of(GdkMonitor* monitor) {
   if (monitor == nullptr) return std::nullopt;
   const int monitor_scale = std::max(1, gdk_monitor_get_scale_factor(monitor));

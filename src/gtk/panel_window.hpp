@@ -38,6 +38,7 @@ class PanelWindow final : public shell::WindowHost {
   std::optional<shell::PixelSize> outer_size() override;
   std::optional<shell::MonitorInfo> monitor_for(const shell::PixelRect& area) override;
   std::optional<shell::MonitorInfo> primary_monitor() override;
+  std::optional<shell::PixelPoint> pointer_position() override;
 
  private:
   static std::optional<shell::MonitorInfo> info_of(GdkMonitor* monitor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace kelpa::shell {
 
@@ -34,10 +35,14 @@ PixelRect icon_rect_around_point(PixelPoint point, int scale) {
   return PixelRect{point.x - size / 2, point.y - size / 2, size, size};
 }
 
-bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor, int scale) {
+bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor, int scale,
+                    std::optional<PixelPoint> pointer) {
+  if (point == PixelPoint{0, 0}) return false;
   const long icon_size = long{kLargestIconSize} * std::max(1, scale);
   const bool inside_an_icon_at_the_origin = point.x >= 0 && point.y >= 0 && point.x < icon_size && point.y < icon_size;
-  if (inside_an_icon_at_the_origin) return false;
+  const bool pointer_is_there = pointer && std::labs(long{pointer->x} - point.x) <= icon_size &&
+                                std::labs(long{pointer->y} - point.y) <= icon_size;
+  if (inside_an_icon_at_the_origin && !pointer_is_there) return false;
   return long{point.x} >= nearest_monitor.x && long{point.y} >= nearest_monitor.y &&
          long{point.x} < long{nearest_monitor.x} + nearest_monitor.width &&
          long{point.y} < long{nearest_monitor.y} + nearest_monitor.height;

@@ -65,6 +65,7 @@ TEST(PointPlacement, UnknownPoints) {
     PixelRect monitor;
     int scale;
     bool known;
+    std::optional<PixelPoint> pointer = std::nullopt;
   } cases[] = {
       {{0, 0}, kScreen, 1, false},  // hosts that know no point send this
       {{12, 15}, kScreen, 1, false},  // waybar 0.9: the click inside the icon
@@ -73,6 +74,11 @@ TEST(PointPlacement, UnknownPoints) {
       {{32, 15}, kScreen, 1, true},
       {{12, 32}, kScreen, 1, true},
       {{40, 15}, kScreen, 2, false},  // an icon twice the size on a HiDPI screen
+      // An icon at the very start of a top bar, with the pointer on it.
+      {{15, 15}, kScreen, 1, true, PixelPoint{15, 16}},
+      // waybar's icon-relative point, with the pointer at the icon far right.
+      {{12, 15}, kScreen, 1, false, PixelPoint{1250, 15}},
+      {{0, 0}, kScreen, 1, false, PixelPoint{0, 0}},
       {{64, 15}, kScreen, 2, true},
       {{2879, 1799}, kScreen, 1, true},
       {{2880, 10}, kScreen, 1, false},
@@ -84,7 +90,7 @@ TEST(PointPlacement, UnknownPoints) {
       {{0, 0}, {0, 0, 1280, 800}, 1, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(point_is_known(c.point, c.monitor, c.scale), c.known) << c.point.x << "," << c.point.y << " x" << c.scale;
+    EXPECT_EQ(point_is_known(c.point, c.monitor, c.scale, c.pointer), c.known) << c.point.x << "," << c.point.y << " x" << c.scale;
   }
 }
 

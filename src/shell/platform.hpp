@@ -63,6 +63,9 @@ class WindowHost {
   virtual std::optional<MonitorInfo> monitor_for(const PixelRect& area) = 0;
   // The monitor the desktop calls primary (the first one when none is).
   virtual std::optional<MonitorInfo> primary_monitor() = 0;
+  // Where the pointer is on the whole screen, where the display can say
+  // (X11 can; a Wayland client never learns it).
+  virtual std::optional<PixelPoint> pointer_position() { return std::nullopt; }
 };
 
 // Whether the user can see kelpa's icon: not yet known (the desktop has not
