@@ -30,6 +30,10 @@ struct Boolean {
   using type = bool;
   static constexpr std::string_view expected = "a boolean";
 };
+struct OptionalBoolean {
+  using type = std::optional<bool>;
+  static constexpr std::string_view expected = "a boolean or null";
+};
 struct Bytes {
   using type = std::vector<std::uint8_t>;
   static constexpr std::string_view expected = "an array of integers from 0 to 255";
@@ -44,6 +48,10 @@ std::optional<typename Spec::type> take(CommandArgs& args, std::string_view key)
   if constexpr (std::is_same_v<Spec, OptionalString>) {
     if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return std::optional<std::string>{};
     if (auto* text = std::get_if<std::string>(&it->second)) return std::optional<std::string>{std::move(*text)};
+    return std::nullopt;
+  } else if constexpr (std::is_same_v<Spec, OptionalBoolean>) {
+    if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return std::optional<bool>{};
+    if (auto* flag = std::get_if<bool>(&it->second)) return std::optional<bool>{*flag};
     return std::nullopt;
   } else {
     using T = typename Spec::type;

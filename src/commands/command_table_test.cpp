@@ -33,7 +33,8 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "open_note_in_default_app", "toggle_main_window",   "hide_main_window",
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
-                         "watch_note",           "list_library_notes_grouped", "save_clipboard_image"};
+                         "watch_note",           "list_library_notes_grouped", "save_clipboard_image",
+                         "append_daily_note",    "answer_append"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;
 }
@@ -67,6 +68,10 @@ TEST(CommandTable, MissingOrIllTypedArgumentsNameTheKeyAndCommand) {
       {"set_panel_auto_hide", R"({})", "enabled"},
       {"set_launch_at_login", R"({"enabled":1})", "enabled"},
       {"save_note", R"({"filePath":"/x/a.md","content":["a"]})", "content"},
+      {"append_daily_note", R"({"folderPath":"/x"})", "text"},
+      {"append_daily_note", R"({"folderPath":"/x","text":"a","task":"yes"})", "task"},
+      {"append_daily_note", R"({"folderPath":"/x","dateKey":1,"text":"a"})", "dateKey"},
+      {"answer_append", R"({"message":"x"})", "requestId"},
   };
   for (const auto& c : cases) {
     auto run = invoke(c.command, c.args);
@@ -174,7 +179,8 @@ class UntouchableShell final : public ShellServices {
 
 TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
   const std::vector<std::string> main_loop = {"toggle_main_window", "hide_main_window", "set_panel_auto_hide",
-                                              "sync_global_shortcut", "list_system_fonts", "watch_note"};
+                                              "sync_global_shortcut", "list_system_fonts", "watch_note",
+                                              "answer_append"};
   for (const CommandRow& row : command_rows()) {
     const bool window_command = std::find(main_loop.begin(), main_loop.end(), row.name) != main_loop.end();
     EXPECT_EQ(row.runs_on_worker, !window_command) << row.name;
@@ -196,7 +202,7 @@ TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
          {std::string("{}"),
           opener ? std::string("{}")
                  : "{\"folderPath\":" + folder + ",\"dateKey\":\"2024-05-01\",\"noteId\":\"a\",\"title\":\"A\","
-                   "\"directory\":\"d\",\"filePath\":" + note + ",\"content\":\"x\",\"noteFilePath\":" + note +
+                   "\"directory\":\"d\",\"filePath\":" + note + ",\"content\":\"x\",\"text\":\"x\",\"noteFilePath\":" + note +
                    ",\"bytes\":[1]}"}) {
       (void)dispatcher.dispatch_json(row.name, args);
     }

@@ -3,11 +3,15 @@
 //   --toggle      shows or hides the running kelpa's panel (starting kelpa
 //                 with its panel shown when none runs); the command to bind
 //                 in a desktop's own keyboard settings
+//   --append TEXT adds TEXT ("-": standard input) to today's note through
+//                 the running kelpa; --task makes it an open task, --time
+//                 puts the time of day before it
 //   --automation  lets WebDriver drive the page in end-to-end tests
 //   --help, --version
 // A wrong option is the caller's mistake: exit status 2, as for every
 // command-line tool.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,10 @@ struct AppOptions {
   bool toggle = false;
   bool help = false;
   bool version = false;
+  // The text to add to today's note, "-" for standard input.
+  std::optional<std::string> append;
+  bool task = false;
+  bool time = false;
 };
 
 Result<AppOptions> parse_app_options(const std::vector<std::string>& args);

@@ -15,6 +15,7 @@ import { useLibraryDeletes } from "./libraryFlows/useLibraryDeletes";
 import { useNoteCreation } from "./libraryFlows/useNoteCreation";
 import { useNoteRename } from "./libraryFlows/useNoteRename";
 import { NATIVE_EVENTS } from "./nativeEvents";
+import { useAppendRequests } from "./useAppendRequests";
 import { useNoteSession } from "./noteSession/useNoteSession";
 import { useEscapeKey } from "./panel/escapeKey";
 import { useNoteKeys } from "./panel/noteKeys";
@@ -61,6 +62,7 @@ export function App() {
     lists,
   });
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
+  const appends = useAppendRequests({ notebookPath, location: nav.location, session });
 
   // The last selected library note is remembered across restarts.
   useEffect(() => {
@@ -188,6 +190,9 @@ export function App() {
             onError={session.showError}
             revealText={textSearch.revealFor(shown.note.filePath)}
             onRevealed={textSearch.revealed}
+            appendRequest={screen === "daily" ? appends.request : null}
+            claimAppend={appends.claim}
+            onAppended={appends.appended}
             style={editorStyle}
           />
         ) : (
