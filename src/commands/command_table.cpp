@@ -37,6 +37,7 @@ const std::vector<CommandRow>& command_rows() {
       on_worker(row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders)),
       on_worker(
           row<String, String>("search_library_notes", {"folderPath", "query"}, notes::search_library_notes)),
+      on_worker(row<String, String>("search_notes", {"folderPath", "query"}, notes::search_notes)),
       on_worker(row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note)),
       on_worker(row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
                                                     notes::create_library_note)),

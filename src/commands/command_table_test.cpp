@@ -34,7 +34,7 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
                          "watch_note",           "list_library_notes_grouped", "save_clipboard_image",
-                         "append_daily_note",    "answer_append"};
+                         "append_daily_note",    "answer_append",            "search_notes"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;
 }

@@ -177,6 +177,23 @@ TEST_F(InvokeAnswers, AHitCarriesTheNoteRecordItsCountAndSnippetsWithUtf16Ranges
                 "\"line\":3,\"matches\":[{\"start\":15,\"end\":21},{\"start\":32,\"end\":39}]}]}]\n");
 }
 
+TEST_F(InvokeAnswers, SearchingEverythingAnswersDaysAndNotesEachWithItsKind) {
+  write_file(notes_ / "plan.md", "bank");
+  set_mtime_ms(notes_ / "plan.md", 2000);
+  write_file(root_ / "daily/2026-12-15.md", "Call the bank\n");
+  set_mtime_ms(root_ / "daily/2026-12-15.md", 1000);
+  const std::string day = json_quote((root_ / "daily/2026-12-15.md").string());
+  const std::string note = json_quote((notes_ / "plan.md").string());
+  EXPECT_EQ(invoke("search_notes", args({{"query", "\"bank\""}})).out,
+            "[{\"note\":{\"id\":\"plan\",\"title\":\"Plan\",\"filePath\":" + note +
+                ",\"relativePath\":\"plan.md\",\"directory\":\"\",\"updatedAtMs\":2000},\"matchCount\":1,"
+                "\"snippets\":[{\"text\":\"bank\",\"line\":1,\"matches\":[{\"start\":0,\"end\":4}]}],\"kind\":\"library\"},"
+                "{\"note\":{\"id\":\"2026-12-15\",\"title\":\"2026-12-15\",\"filePath\":" + day +
+                ",\"relativePath\":\"2026-12-15.md\",\"directory\":\"daily\",\"updatedAtMs\":1000},\"matchCount\":1,"
+                "\"snippets\":[{\"text\":\"Call the bank\",\"line\":1,\"matches\":[{\"start\":9,\"end\":13}]}],"
+                "\"kind\":\"daily\"}]\n");
+}
+
 TEST_F(InvokeAnswers, ASearchWithoutAQueryIsRejected) {
   const RunResult missing = invoke("search_library_notes", args());
   EXPECT_EQ(missing.exit_code, 1);

@@ -89,7 +89,20 @@ export function App() {
     (noteId: string) => nav.navigate("library-editor", { selectedLibraryNoteId: noteId, focusEditor: true }),
     [nav.navigate],
   );
-  const textSearch = useTextSearch(notebookPath, selectNote);
+  const selectDay = useCallback(
+    (dateKey: string) => nav.navigate("daily", { dailyDateKey: dateKey, focusEditor: true }),
+    [nav.navigate],
+  );
+  const textSearch = useTextSearch(notebookPath, selectNote, selectDay);
+  // Ctrl+F from any screen: the library's search field, which searches the
+  // days too; Escape then steps back to where the user was.
+  const [searchFocusToken, setSearchFocusToken] = useState(0);
+  const openSearch = () => {
+    if (!hasNotebook) return false;
+    if (screen !== "library") nav.navigate("library");
+    setSearchFocusToken((token) => token + 1);
+    return true;
+  };
 
   // Each showing of the panel lands on today's note with nothing left open.
   // Another program may have changed the note while the panel was hidden.
@@ -127,6 +140,7 @@ export function App() {
     "reveal-in-file-manager": handOver(fileActions.revealInFileManager),
     "previous-day": days.goPreviousDay,
     "next-day": days.goNextDay,
+    search: openSearch,
   });
 
   const title =
@@ -173,6 +187,7 @@ export function App() {
         onSearchTextChange={textSearch.setText}
         textHits={textSearch.hits}
         onSelectTextHit={textSearch.selectHit}
+        searchFocusToken={searchFocusToken}
       />
     );
   } else {

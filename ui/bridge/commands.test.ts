@@ -28,6 +28,7 @@ test.each([
   ["setPanelAutoHide", () => commands.setPanelAutoHide(false), "set_panel_auto_hide", { enabled: false }],
   ["listSystemFonts", () => commands.listSystemFonts(), "list_system_fonts", {}],
   ["searchLibraryNotes", () => commands.searchLibraryNotes("/nb", "plan b"), "search_library_notes", { folderPath: "/nb", query: "plan b" }],
+  ["searchNotes", () => commands.searchNotes("/nb", "plan b"), "search_notes", { folderPath: "/nb", query: "plan b" }],
   ["appendDailyNote", () => commands.appendDailyNote("/nb", "2026-12-15", "- [ ] a"), "append_daily_note", { folderPath: "/nb", dateKey: "2026-12-15", text: "- [ ] a" }],
   ["answerAppend", () => commands.answerAppend("7", null), "answer_append", { requestId: "7", message: null }],
   ["saveNote over a version", () => commands.saveNote("/nb/a.md", "x", "12:3:4"), "save_note", { filePath: "/nb/a.md", content: "x", baseVersion: "12:3:4" }],

@@ -91,6 +91,12 @@ export function searchLibraryNotes(folderPath: string, query: string): Promise<L
   return invokeCommand("search_library_notes", { folderPath, query });
 }
 
+// The same over the notes and the daily notes together; each hit says its
+// kind.
+export function searchNotes(folderPath: string, query: string): Promise<LibrarySearchHit[]> {
+  return invokeCommand("search_notes", { folderPath, query });
+}
+
 export function openLibraryNote(folderPath: string, noteId: string): Promise<NoteDocument> {
   return invokeCommand("open_library_note", { folderPath, noteId });
 }

@@ -18,6 +18,7 @@ export const COMMANDS = {
   list_library_notes_grouped: ["folderPath"],
   list_library_folders: ["folderPath"],
   search_library_notes: ["folderPath", "query"],
+  search_notes: ["folderPath", "query"],
   open_library_note: ["folderPath", "noteId"],
   create_library_note: ["folderPath", "title", "directory"],
   create_library_folder: ["folderPath", "directory"],
