@@ -15,13 +15,13 @@ afterEach(() => {
 
 test.each([
   [
-    "with a notebook: the shortcut, both listings and today's note",
+    "with a notebook: the shortcut, today's note, then both listings",
     { notebookPath: "/nb", shortcut: "CmdOrControl+Shift+K" },
     [
       { command: "sync_global_shortcut", args: { shortcut: "CmdOrControl+Shift+K" } },
+      { command: "open_daily_note", args: { folderPath: "/nb", dateKey: todayKey() } },
       { command: "list_library_folders", args: { folderPath: "/nb" } },
       { command: "list_library_notes_grouped", args: { folderPath: "/nb" } },
-      { command: "open_daily_note", args: { folderPath: "/nb", dateKey: todayKey() } },
     ],
   ],
   ["without one: the shortcut alone", {}, [{ command: "sync_global_shortcut", args: { shortcut: "CmdOrControl+Shift+M" } }]],

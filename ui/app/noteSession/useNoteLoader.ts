@@ -1,7 +1,11 @@
 // Opens what the page's location names: runs after the first render and
 // whenever the location or the notebook changes. Only the newest run may
 // change what is shown; the library's lists are stored whenever they
-// arrive.
+// arrive. A day opens at once: the daily screen shows nothing of the
+// library, and the native side runs commands one at a time, so a listing
+// sent first would hold the day back for as long as a large library takes
+// to list. The listing is fetched beside the first day of a notebook only,
+// so that the library screen has it when it opens; that screen lists again.
 import { useEffect, useRef } from "react";
 import { openDailyNote, openLibraryNote } from "../../bridge/commands";
 import { messageOf } from "../../bridge/messages";
@@ -23,12 +27,15 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
   const { notebookPath, location, selectLibraryNote, lists } = setup;
   const { screen, dailyDateKey, selectedLibraryNoteId } = location;
   const loaderRun = useRef(0);
+  // The notebook whose listing the lists hold, once fetched here.
+  const listedFor = useRef<string | null>(null);
 
   useEffect(() => {
     const run = ++loaderRun.current;
     const isCurrent = () => loaderRun.current === run;
 
     if (!notebookPath) {
+      listedFor.current = null;
       lists.clear();
       selectLibraryNote(null);
       session.cleared();
@@ -44,10 +51,26 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
     }
 
     session.loadStarted();
+    const listBeside = () => {
+      if (listedFor.current === notebookPath) return;
+      listedFor.current = notebookPath;
+      lists.refresh(notebookPath).catch(() => {
+        // The library screen lists again, and reports a failure there.
+        if (listedFor.current === notebookPath) listedFor.current = null;
+      });
+    };
     const load = async (): Promise<NoteDocument | null | "replaced"> => {
+      if (screen === "daily") {
+        await session.savesSettled();
+        if (!isCurrent()) return "replaced";
+        const day = openDailyNote(notebookPath, dailyDateKey);
+        // Sent after the day, so it is answered after it.
+        listBeside();
+        return day;
+      }
       const [listed] = await Promise.all([lists.refresh(notebookPath), session.savesSettled()]);
+      listedFor.current = notebookPath;
       if (!isCurrent()) return "replaced";
-      if (screen === "daily") return openDailyNote(notebookPath, dailyDateKey);
       const chosen = listed.notes.find((entry) => entry.id === selectedLibraryNoteId) ?? listed.notes[0] ?? null;
       if ((chosen?.id ?? null) !== selectedLibraryNoteId) {
         // The selection moves to the note shown, which starts a new load.
