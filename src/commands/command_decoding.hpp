@@ -26,13 +26,14 @@ struct OptionalString {
   using type = std::optional<std::string>;
   static constexpr std::string_view expected = "a string or null";
 };
+// A switch a caller may leave out (or send as null): off then.
+struct OptionalFlag {
+  using type = bool;
+  static constexpr std::string_view expected = "a boolean or null";
+};
 struct Boolean {
   using type = bool;
   static constexpr std::string_view expected = "a boolean";
-};
-struct OptionalBoolean {
-  using type = std::optional<bool>;
-  static constexpr std::string_view expected = "a boolean or null";
 };
 struct Bytes {
   using type = std::vector<std::uint8_t>;
@@ -49,9 +50,9 @@ std::optional<typename Spec::type> take(CommandArgs& args, std::string_view key)
     if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return std::optional<std::string>{};
     if (auto* text = std::get_if<std::string>(&it->second)) return std::optional<std::string>{std::move(*text)};
     return std::nullopt;
-  } else if constexpr (std::is_same_v<Spec, OptionalBoolean>) {
-    if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return std::optional<bool>{};
-    if (auto* flag = std::get_if<bool>(&it->second)) return std::optional<bool>{*flag};
+  } else if constexpr (std::is_same_v<Spec, OptionalFlag>) {
+    if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return false;
+    if (auto* flag = std::get_if<bool>(&it->second)) return *flag;
     return std::nullopt;
   } else {
     using T = typename Spec::type;

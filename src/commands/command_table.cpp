@@ -29,8 +29,9 @@ Result<notes::PastedImage> save_clipboard_image(ShellServices& shell, std::strin
 
 const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
-      on_worker(row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note)),
-      on_worker(row<String, OptionalString, String, OptionalBoolean>(
+      on_worker(row<String, String, OptionalString, OptionalFlag>(
+          "open_daily_note", {"folderPath", "dateKey", "templatePath", "carryTasks"}, notes::open_daily_note)),
+      on_worker(row<String, OptionalString, String, OptionalFlag>(
           "append_daily_note", {"folderPath", "dateKey", "text", "task"}, notes::append_daily_note)),
       on_worker(row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes)),
       on_worker(row<String>("list_library_notes_grouped", {"folderPath"}, list_library_notes_grouped)),
@@ -65,6 +66,7 @@ const std::vector<CommandRow>& command_rows() {
       row<String>("sync_global_shortcut", {"shortcut"},
                   [](ShellServices& shell, std::string shortcut) { return shell.sync_global_shortcut(shortcut); }),
       row<>("list_system_fonts", {}, [](ShellServices& shell) { return shell.list_system_fonts(); }),
+      row<>("get_tray_icon_state", {}, [](ShellServices& shell) { return shell.tray_icon_state(); }),
       on_worker(row<>("get_launch_at_login", {}, desktop::launch_at_login)),
       on_worker(row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login)),
       row<String>("watch_note", {"filePath"},

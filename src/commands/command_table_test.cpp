@@ -34,7 +34,8 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
                          "watch_note",           "list_library_notes_grouped", "save_clipboard_image",
-                         "append_daily_note",    "answer_append",            "search_notes"};
+                         "append_daily_note",    "answer_append",            "search_notes",
+                         "get_tray_icon_state"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;
 }
@@ -57,6 +58,8 @@ TEST(CommandTable, MissingOrIllTypedArgumentsNameTheKeyAndCommand) {
   const Rejection cases[] = {
       {"open_daily_note", R"({"folderPath":"/x"})", "dateKey"},
       {"open_daily_note", R"({"folderPath":null,"dateKey":"2024-05-01"})", "folderPath"},
+      {"open_daily_note", R"({"folderPath":"/x","dateKey":"2024-05-01","templatePath":5})", "templatePath"},
+      {"open_daily_note", R"({"folderPath":"/x","dateKey":"2024-05-01","carryTasks":"yes"})", "carryTasks"},
       {"create_library_note", R"({"folderPath":"/x","title":"a","directory":5})", "directory"},
       {"create_library_note", R"({"folderPath":"/x","directory":"a"})", "title"},
       {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":[1,256]})", "bytes"},
@@ -180,7 +183,7 @@ class UntouchableShell final : public ShellServices {
 TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
   const std::vector<std::string> main_loop = {"toggle_main_window", "hide_main_window", "set_panel_auto_hide",
                                               "sync_global_shortcut", "list_system_fonts", "watch_note",
-                                              "answer_append"};
+                                              "answer_append", "get_tray_icon_state"};
   for (const CommandRow& row : command_rows()) {
     const bool window_command = std::find(main_loop.begin(), main_loop.end(), row.name) != main_loop.end();
     EXPECT_EQ(row.runs_on_worker, !window_command) << row.name;

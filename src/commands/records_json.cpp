@@ -33,8 +33,9 @@ void write_json(JsonWriter& out, const notes::NoteDocument& note) {
       .key("kind").string(note.kind)
       .key("content").string(note.content)
       .key("updatedAtMs").number(note.updated_at_ms)
-      .key("version").string(note.version)
-      .end_object();
+      .key("version").string(note.version);
+  if (!note.start_notice.empty()) out.key("startNotice").string(note.start_notice);
+  out.end_object();
 }
 
 void write_json(JsonWriter& out, const notes::SaveNoteResult& result) {

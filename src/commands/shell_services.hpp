@@ -47,6 +47,9 @@ class ShellServices {
   virtual Status answer_append(const std::string& /*request_id*/, const std::optional<std::string>& /*message*/) {
     return fail(kNoAppendWaiting);
   }
+  // Whether a tray shows kelpa's icon: "shown", "none", or "pending" while
+  // the desktop has not answered yet. Without a desktop there is none.
+  virtual Result<std::string> tray_icon_state() { return std::string("none"); }
 };
 
 // The message of the panel commands when there is no panel window.

@@ -3,6 +3,8 @@
 //   --toggle      shows or hides the running kelpa's panel (starting kelpa
 //                 with its panel shown when none runs); the command to bind
 //                 in a desktop's own keyboard settings
+//   --background  starts kelpa with its panel hidden (the login entry's
+//                 start); a plain launch shows the panel
 //   --append TEXT adds TEXT ("-": standard input) to today's note through
 //                 the running kelpa; --task makes it an open task, --time
 //                 puts the time of day before it
@@ -22,6 +24,7 @@ namespace kelpa::gtk {
 struct AppOptions {
   bool automation = false;
   bool toggle = false;
+  bool background = false;
   bool help = false;
   bool version = false;
   // The text to add to today's note, "-" for standard input.

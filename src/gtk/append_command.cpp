@@ -66,13 +66,13 @@ std::string own_program() {
   return std::string(path, static_cast<std::size_t>(length));
 }
 
-// Starts kelpa as a launch at login does (hidden in the tray), in a session
+// Starts kelpa as the login entry does (--background: hidden), in a session
 // of its own so that it outlives this command and its terminal, and with its
 // output away from ours: a caller reading our output ("$(kelpa --append …)")
 // must not wait for kelpa to end. Then waits for it to take its name.
 std::optional<std::string> start_kelpa(GDBusConnection* bus, const std::string& app_id) {
   const std::string program = own_program();
-  gchar* argv[] = {const_cast<gchar*>(program.c_str()), nullptr};
+  gchar* argv[] = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>("--background"), nullptr};
   GPid pid = 0;
   GError* error = nullptr;
   const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |

@@ -13,8 +13,8 @@ constexpr int kAppendTries = 8;
 }  // namespace
 
 Result<NoteDocument> append_daily_note(const std::string& folder_path, const std::optional<std::string>& date_key,
-                                       const std::string& text, std::optional<bool> task) {
-  const std::string block = capture_block(text, task.value_or(false));
+                                       const std::string& text, bool task) {
+  const std::string block = capture_block(text, task);
   if (block.empty()) return fail("There is nothing to add: the text is empty.");
   const std::string day = date_key.value_or(today_date_key());
 

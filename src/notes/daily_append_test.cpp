@@ -24,7 +24,7 @@ using DailyAppend = NotebookTest;
 TEST_F(DailyAppend, AddsToTheDayAndAnswersTheNoteAsWritten) {
   const fs::path file = root_ / "daily/2026-12-15.md";
   write_file(file, "# Tuesday\n\nEarlier\n");
-  const auto first = append_daily_note(root(), "2026-12-15", "Call the bank\n", std::nullopt);
+  const auto first = append_daily_note(root(), "2026-12-15", "Call the bank\n", false);
   ASSERT_TRUE(first.ok()) << first.error();
   const auto second = append_daily_note(root(), "2026-12-15", "pay rent", true);
   ASSERT_TRUE(second.ok()) << second.error();
@@ -36,7 +36,7 @@ TEST_F(DailyAppend, AddsToTheDayAndAnswersTheNoteAsWritten) {
 }
 
 TEST_F(DailyAppend, WithoutADateAddsToToday) {
-  const auto note = append_daily_note(root(), std::nullopt, "first thing", std::nullopt);
+  const auto note = append_daily_note(root(), std::nullopt, "first thing", false);
   ASSERT_TRUE(note.ok()) << note.error();
   EXPECT_EQ(read_file(root_ / "daily" / (today_date_key() + ".md")), "first thing\n");
 }
@@ -55,7 +55,7 @@ TEST_F(DailyAppend, RefusesWhatCannotBeAdded) {
       {"", "2026-12-15", "text", ""},
   };
   for (const Case& c : cases) {
-    const auto note = append_daily_note(c.folder, c.day, c.text, std::nullopt);
+    const auto note = append_daily_note(c.folder, c.day, c.text, false);
     ASSERT_FALSE(note.ok()) << c.folder << " " << c.day.value_or("");
     if (!c.message.empty()) {
       EXPECT_EQ(note.error(), c.message);
@@ -71,7 +71,7 @@ TEST_F(DailyAppend, AReadOnlyDayIsReportedAndLeftAsItWas) {
   fs::permissions(root_ / "daily", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   const std::string answer = testing::run_in_child(
-      [&] { return outcome(append_daily_note(root(), "2026-12-15", "more", std::nullopt)); }, {.unprivileged = true});
+      [&] { return outcome(append_daily_note(root(), "2026-12-15", "more", false)); }, {.unprivileged = true});
   fs::permissions(root_ / "daily", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
                                        fs::perms::others_exec);
   EXPECT_NE(answer, "ok");

@@ -41,6 +41,7 @@ class DesktopShell final : public commands::ShellServices {
     if (!append_answer_) return commands::ShellServices::answer_append(request_id, message);
     return append_answer_(request_id, message);
   }
+  Result<std::string> tray_icon_state() override;
 
  private:
   Panel& panel_;

@@ -7,6 +7,7 @@ import type { SettingsChange } from "../settings/SettingsPanel";
 import { formatDayHeading, todayKey } from "../shared/dates";
 import type { Settings } from "../shared/settings";
 import { AppHeader } from "./AppHeader";
+import { dayStartOf } from "./dayStart";
 import { editorFontStack, effectiveTheme } from "./appearance";
 import { EmptyState } from "./EmptyState";
 import { lazyScreen, usePreloadWhenIdle } from "./lazyScreen";
@@ -21,6 +22,7 @@ import { useEscapeKey } from "./panel/escapeKey";
 import { useNoteKeys } from "./panel/noteKeys";
 import { Onboarding } from "./panel/Onboarding";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
+import { useReachHint } from "./panel/useReachHint";
 import { useShortcutRegistration } from "./panel/useShortcutRegistration";
 import { useSystemTheme } from "./panel/useSystemTheme";
 import { RenameTitleField } from "./RenameTitleField";
@@ -60,9 +62,14 @@ export function App() {
     location: nav.location,
     selectLibraryNote: nav.selectLibraryNote,
     lists,
+    dayStart: dayStartOf(settings),
+    // A template that was moved or deleted is let go, and the settings say
+    // why until the user chooses again: once, not on every new day.
+    onStartNotice: (notice) => updateSettings({ dayTemplateNoteId: null, dayTemplateNotice: notice }),
   });
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
-  const appends = useAppendRequests({ notebookPath, location: nav.location, session });
+  const appends = useAppendRequests({ notebookPath, location: nav.location, session, dayStart: dayStartOf(settings) });
+  const reach = useReachHint(shortcutStatus, settings.reachHintShown, () => updateSettings({ reachHintShown: true }));
 
   // The last selected library note is remembered across restarts.
   useEffect(() => {
@@ -194,6 +201,14 @@ export function App() {
     body = (
       <main className="panel-body">
         {shown.errorMessage && <div className="inline-message error">{shown.errorMessage}</div>}
+        {reach.hint && (
+          <div className="inline-message reach-hint" role="status">
+            <span>{reach.hint}</span>
+            <button type="button" className="inline-message-action" onClick={reach.dismiss}>
+              Got it
+            </button>
+          </div>
+        )}
         {shown.note ? (
           <MarkdownEditor
             documentKey={`${shown.note.filePath}#${shown.diskRevision}`}

@@ -15,11 +15,14 @@ afterEach(() => {
 
 test.each([
   [
-    "with a notebook: the shortcut, today's note, then both listings",
-    { notebookPath: "/nb", shortcut: "CmdOrControl+Shift+K" },
+    "with a notebook: the shortcut, today's note as the App opens it, then both listings",
+    { notebookPath: "/nb", shortcut: "CmdOrControl+Shift+K", dayTemplateNoteId: "templates/day", carryTasksToToday: false },
     [
       { command: "sync_global_shortcut", args: { shortcut: "CmdOrControl+Shift+K" } },
-      { command: "open_daily_note", args: { folderPath: "/nb", dateKey: todayKey() } },
+      {
+        command: "open_daily_note",
+        args: { folderPath: "/nb", dateKey: todayKey(), templatePath: "templates/day", carryTasks: false },
+      },
       { command: "list_library_folders", args: { folderPath: "/nb" } },
       { command: "list_library_notes_grouped", args: { folderPath: "/nb" } },
     ],

@@ -3,6 +3,7 @@
 // still loading, and the App's own identical calls take these answers.
 import { listLibraryFolders, listLibraryNotes, openDailyNote, sendEarly, syncGlobalShortcut } from "../bridge/commands";
 import { todayKey } from "../shared/dates";
+import { dayStartOf } from "./dayStart";
 import { loadSettings } from "./settingsStorage";
 
 // A failure is the App's to report when it makes the same call.
@@ -16,7 +17,7 @@ export function sendStartupCommands(): void {
     if (!notebook) return;
     // Today's note first: the native side answers in the order it is
     // asked, and the listing of a large library takes far longer.
-    quietly(openDailyNote(notebook, todayKey()));
+    quietly(openDailyNote(notebook, todayKey(), dayStartOf(settings)));
     quietly(listLibraryFolders(notebook));
     quietly(listLibraryNotes(notebook));
   });

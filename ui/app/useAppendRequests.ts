@@ -3,12 +3,14 @@
 // editor, so nothing typed is lost, and is written with the rest of the
 // note; otherwise it goes straight to the file, over the version on disk.
 import { useCallback, useRef, useState } from "react";
-import { answerAppend, appendDailyNote } from "../bridge/commands";
+import { answerAppend, appendDailyNote, openDailyNote } from "../bridge/commands";
 import { messageOf } from "../bridge/messages";
 import { NATIVE_EVENTS } from "./nativeEvents";
 import type { NoteSession } from "./noteSession/noteSession";
 import { useNativeEvent } from "./useNativeEvent";
 import type { ViewLocation } from "./useNavigation";
+import type { DayStartChoice } from "../bridge/types";
+import { todayKey } from "../shared/dates";
 
 export const NO_NOTEBOOK_MESSAGE =
   "No notebook folder is chosen yet: open kelpa and choose the folder for your notes first.";
@@ -37,6 +39,9 @@ export interface AppendSetup {
   notebookPath: string | null;
   location: ViewLocation;
   session: NoteSession;
+  // What today starts with (a template, yesterday's open tasks): a text
+  // appended before today was ever opened lands after that start.
+  dayStart?: DayStartChoice;
 }
 
 export interface EditorAppends {
@@ -103,6 +108,8 @@ export function useAppendRequests(setup: AppendSetup): EditorAppends {
     // Saves already on their way go first, so the file the block is added
     // to holds them.
     await session.savesSettled();
+    const { dayStart } = setupRef.current;
+    if (dayStart && request.dateKey === todayKey()) await openDailyNote(notebookPath, request.dateKey, dayStart);
     await appendDailyNote(notebookPath, request.dateKey, request.text);
     // The day may be on screen without edits, or loading: it shows the text.
     session.checkDisk();

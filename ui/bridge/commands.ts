@@ -8,6 +8,7 @@ import { kelpaRuntime } from "./kelpaRuntime";
 import type {
   FolderSummary,
   LibrarySearchHit,
+  DayStartChoice,
   NoteDocument,
   NoteSummary,
   PastedImage,
@@ -62,8 +63,16 @@ export function invokeCommand<T>(command: CommandName, args: CommandArgs = {}): 
   return invokeNow<T>(command, args);
 }
 
-export function openDailyNote(folderPath: string, dateKey: string): Promise<NoteDocument> {
-  return invokeCommand("open_daily_note", { folderPath, dateKey });
+// `asToday` is given only for today's date: a day only browsed to is
+// created empty.
+export function openDailyNote(folderPath: string, dateKey: string, asToday?: DayStartChoice): Promise<NoteDocument> {
+  if (!asToday) return invokeCommand("open_daily_note", { folderPath, dateKey });
+  return invokeCommand("open_daily_note", {
+    folderPath,
+    dateKey,
+    templatePath: asToday.templatePath,
+    carryTasks: asToday.carryTasks,
+  });
 }
 
 // Adds a Markdown block to the end of a day's note, written only over the
@@ -191,6 +200,11 @@ export function openNoteInDefaultApp(filePath: string): Promise<unknown> {
 // original name).
 export function revealNoteInFileManager(filePath: string): Promise<unknown> {
   return invokeCommand("reveal_note_in_finder", { filePath });
+}
+
+// Whether a tray shows kelpa's icon: "shown", "none" or "pending".
+export function getTrayIconState(): Promise<unknown> {
+  return invokeCommand("get_tray_icon_state", {});
 }
 
 // Whether kelpa starts at login: the truth is the entry on disk.

@@ -12,7 +12,7 @@ export const COMMAND_ROUTE_PREFIX = "/__invoke/";
 
 // Every native command with the keys of its arguments.
 export const COMMANDS = {
-  open_daily_note: ["folderPath", "dateKey"],
+  open_daily_note: ["folderPath", "dateKey", "templatePath", "carryTasks"],
   append_daily_note: ["folderPath", "dateKey", "text", "task"],
   list_library_notes: ["folderPath"],
   list_library_notes_grouped: ["folderPath"],
@@ -35,6 +35,7 @@ export const COMMANDS = {
   set_panel_auto_hide: ["enabled"],
   sync_global_shortcut: ["shortcut"],
   list_system_fonts: [],
+  get_tray_icon_state: [],
   get_launch_at_login: [],
   set_launch_at_login: ["enabled"],
   watch_note: ["filePath"],

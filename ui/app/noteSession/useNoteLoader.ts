@@ -9,7 +9,8 @@
 import { useEffect, useRef } from "react";
 import { openDailyNote, openLibraryNote } from "../../bridge/commands";
 import { messageOf } from "../../bridge/messages";
-import type { NoteDocument } from "../../bridge/types";
+import type { DayStartChoice, NoteDocument } from "../../bridge/types";
+import { todayKey } from "../../shared/dates";
 import type { LibraryListsState } from "../useLibraryLists";
 import type { ViewLocation } from "../useNavigation";
 import type { NoteSession } from "./noteSession";
@@ -21,6 +22,11 @@ export interface NoteLoaderSetup {
   // gone (the first note, or none).
   selectLibraryNote: (noteId: string | null) => void;
   lists: Pick<LibraryListsState, "refresh" | "clear">;
+  // What today's note starts with when it is new or still empty; a day only
+  // browsed to is opened without it.
+  dayStart: DayStartChoice;
+  // Told why today started without its template.
+  onStartNotice: (notice: string) => void;
 }
 
 export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): void {
@@ -29,6 +35,15 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
   const loaderRun = useRef(0);
   // The notebook whose listing the lists hold, once fetched here.
   const listedFor = useRef<string | null>(null);
+  // A day shown when it becomes today (tomorrow, planned the evening
+  // before) is opened again as today, so a still-empty note gets its start.
+  const opensAsToday = screen === "daily" && dailyDateKey === todayKey();
+  // Read at each load: a changed choice applies to the next day opened,
+  // never reloads the one on screen.
+  const dayStartRef = useRef(setup.dayStart);
+  dayStartRef.current = setup.dayStart;
+  const onStartNoticeRef = useRef(setup.onStartNotice);
+  onStartNoticeRef.current = setup.onStartNotice;
 
   useEffect(() => {
     const run = ++loaderRun.current;
@@ -63,9 +78,12 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
       if (screen === "daily") {
         await session.savesSettled();
         if (!isCurrent()) return "replaced";
-        const day = openDailyNote(notebookPath, dailyDateKey);
+        const asToday = opensAsToday ? dayStartRef.current : undefined;
+        const opening = openDailyNote(notebookPath, dailyDateKey, asToday);
         // Sent after the day, so it is answered after it.
         listBeside();
+        const day = await opening;
+        if (day.startNotice) onStartNoticeRef.current(day.startNotice);
         return day;
       }
       const [listed] = await Promise.all([lists.refresh(notebookPath), session.savesSettled()]);
@@ -87,5 +105,5 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
         if (isCurrent()) session.loadFailed(failure);
       },
     );
-  }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath]);
+  }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath, opensAsToday]);
 }
