@@ -31,11 +31,14 @@ const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
       on_worker(row<String, String, OptionalString, OptionalFlag>(
           "open_daily_note", {"folderPath", "dateKey", "templatePath", "carryTasks"}, notes::open_daily_note)),
+      on_worker(row<String, OptionalString, String, OptionalFlag>(
+          "append_daily_note", {"folderPath", "dateKey", "text", "task"}, notes::append_daily_note)),
       on_worker(row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes)),
       on_worker(row<String>("list_library_notes_grouped", {"folderPath"}, list_library_notes_grouped)),
       on_worker(row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders)),
       on_worker(
           row<String, String>("search_library_notes", {"folderPath", "query"}, notes::search_library_notes)),
+      on_worker(row<String, String>("search_notes", {"folderPath", "query"}, notes::search_notes)),
       on_worker(row<String, String>("open_library_note", {"folderPath", "noteId"}, notes::open_library_note)),
       on_worker(row<String, String, OptionalString>("create_library_note", {"folderPath", "title", "directory"},
                                                     notes::create_library_note)),
@@ -68,6 +71,10 @@ const std::vector<CommandRow>& command_rows() {
       on_worker(row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login)),
       row<String>("watch_note", {"filePath"},
                   [](ShellServices& shell, std::string file_path) { return shell.watch_note(file_path); }),
+      row<String, OptionalString>("answer_append", {"requestId", "message"},
+                                  [](ShellServices& shell, std::string request_id, std::optional<std::string> message) {
+                                    return shell.answer_append(request_id, message);
+                                  }),
   };
   return rows;
 }

@@ -34,6 +34,7 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
                          "watch_note",           "list_library_notes_grouped", "save_clipboard_image",
+                         "append_daily_note",    "answer_append",            "search_notes",
                          "get_tray_icon_state"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;
@@ -70,6 +71,10 @@ TEST(CommandTable, MissingOrIllTypedArgumentsNameTheKeyAndCommand) {
       {"set_panel_auto_hide", R"({})", "enabled"},
       {"set_launch_at_login", R"({"enabled":1})", "enabled"},
       {"save_note", R"({"filePath":"/x/a.md","content":["a"]})", "content"},
+      {"append_daily_note", R"({"folderPath":"/x"})", "text"},
+      {"append_daily_note", R"({"folderPath":"/x","text":"a","task":"yes"})", "task"},
+      {"append_daily_note", R"({"folderPath":"/x","dateKey":1,"text":"a"})", "dateKey"},
+      {"answer_append", R"({"message":"x"})", "requestId"},
   };
   for (const auto& c : cases) {
     auto run = invoke(c.command, c.args);
@@ -178,7 +183,7 @@ class UntouchableShell final : public ShellServices {
 TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
   const std::vector<std::string> main_loop = {"toggle_main_window", "hide_main_window", "set_panel_auto_hide",
                                               "sync_global_shortcut", "list_system_fonts", "watch_note",
-                                              "get_tray_icon_state"};
+                                              "answer_append", "get_tray_icon_state"};
   for (const CommandRow& row : command_rows()) {
     const bool window_command = std::find(main_loop.begin(), main_loop.end(), row.name) != main_loop.end();
     EXPECT_EQ(row.runs_on_worker, !window_command) << row.name;
@@ -200,7 +205,7 @@ TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
          {std::string("{}"),
           opener ? std::string("{}")
                  : "{\"folderPath\":" + folder + ",\"dateKey\":\"2024-05-01\",\"noteId\":\"a\",\"title\":\"A\","
-                   "\"directory\":\"d\",\"filePath\":" + note + ",\"content\":\"x\",\"noteFilePath\":" + note +
+                   "\"directory\":\"d\",\"filePath\":" + note + ",\"content\":\"x\",\"text\":\"x\",\"noteFilePath\":" + note +
                    ",\"bytes\":[1]}"}) {
       (void)dispatcher.dispatch_json(row.name, args);
     }

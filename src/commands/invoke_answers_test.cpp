@@ -132,6 +132,28 @@ TEST_F(InvokeAnswers, WatchingANoteAnswersItsVersionAndRefusesOtherFiles) {
   EXPECT_EQ(invoke("watch_note", file_args(root_ / "x.txt")).err, "kelpa only watches markdown files.");
 }
 
+TEST_F(InvokeAnswers, AppendingToADayAnswersTheDayAsWritten) {
+  const fs::path day = root_ / "daily/2026-12-15.md";
+  write_file(day, "# Tuesday\r\n");
+  // Several lines from standard input stay several lines; the note keeps
+  // its line endings.
+  testing::Invocation from_stdin;
+  from_stdin.input = "{\"folderPath\":" + json_quote(root_.string()) +
+                     ",\"dateKey\":\"2026-12-15\",\"text\":\"first\\nsecond\\n\",\"task\":true}";
+  const RunResult run = testing::invoke_with_arguments({"append_daily_note", "-"}, from_stdin);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(testing::read_file(day), "# Tuesday\r\n\r\n- [ ] first\r\n  second\r\n");
+  Answer appended(run);
+  EXPECT_EQ(appended.text("content"), testing::read_file(day));
+  EXPECT_EQ(appended.text("filePath"), day.string());
+
+  const RunResult empty = invoke("append_daily_note", args({{"dateKey", "\"2026-12-15\""}, {"text", "\"  \""}}));
+  EXPECT_EQ(empty.exit_code, 1);
+  EXPECT_EQ(empty.err, "There is nothing to add: the text is empty.");
+  // Without a desktop app, nothing waits for an append's answer.
+  EXPECT_EQ(invoke("answer_append", "{\"requestId\":\"1\"}").err, "No append is waiting for that answer.");
+}
+
 // ---- pasted images ----------------------------------------------------------
 
 std::string paste_args(const fs::path& note, const std::string& bytes, const std::string& mime) {
@@ -172,6 +194,23 @@ TEST_F(InvokeAnswers, AHitCarriesTheNoteRecordItsCountAndSnippetsWithUtf16Ranges
                 ",\"relativePath\":\"trips/berlin.md\",\"directory\":\"trips\",\"updatedAtMs\":1714521600123},"
                 "\"matchCount\":2,\"snippets\":[{\"text\":\"Walk the Große Straße 😀 to the STRASSE end.\","
                 "\"line\":3,\"matches\":[{\"start\":15,\"end\":21},{\"start\":32,\"end\":39}]}]}]\n");
+}
+
+TEST_F(InvokeAnswers, SearchingEverythingAnswersDaysAndNotesEachWithItsKind) {
+  write_file(notes_ / "plan.md", "bank");
+  set_mtime_ms(notes_ / "plan.md", 2000);
+  write_file(root_ / "daily/2026-12-15.md", "Call the bank\n");
+  set_mtime_ms(root_ / "daily/2026-12-15.md", 1000);
+  const std::string day = json_quote((root_ / "daily/2026-12-15.md").string());
+  const std::string note = json_quote((notes_ / "plan.md").string());
+  EXPECT_EQ(invoke("search_notes", args({{"query", "\"bank\""}})).out,
+            "[{\"note\":{\"id\":\"plan\",\"title\":\"Plan\",\"filePath\":" + note +
+                ",\"relativePath\":\"plan.md\",\"directory\":\"\",\"updatedAtMs\":2000},\"matchCount\":1,"
+                "\"snippets\":[{\"text\":\"bank\",\"line\":1,\"matches\":[{\"start\":0,\"end\":4}]}],\"kind\":\"library\"},"
+                "{\"note\":{\"id\":\"2026-12-15\",\"title\":\"2026-12-15\",\"filePath\":" + day +
+                ",\"relativePath\":\"2026-12-15.md\",\"directory\":\"daily\",\"updatedAtMs\":1000},\"matchCount\":1,"
+                "\"snippets\":[{\"text\":\"Call the bank\",\"line\":1,\"matches\":[{\"start\":9,\"end\":13}]}],"
+                "\"kind\":\"daily\"}]\n");
 }
 
 TEST_F(InvokeAnswers, ASearchWithoutAQueryIsRejected) {

@@ -23,9 +23,14 @@ inline constexpr std::string_view kPanelOpenedEvent = "kelpa://panel-opened";
 // (the desktop's portal answers later); the page asks again.
 inline constexpr std::string_view kShortcutStatusEvent = "kelpa://shortcut-status";
 
+// `kelpa --append` handed the page a text for a day's note:
+//   {"requestId":"<id>","dateKey":"YYYY-MM-DD","text":"<Markdown block>"}
+// The page adds it and answers with the command answer_append.
+inline constexpr std::string_view kAppendRequestedEvent = "kelpa://append-requested";
+
 // Every event the native half sends the page.
-inline constexpr std::array<std::string_view, 3> kPageEvents = {kNoteChangedEvent, kPanelOpenedEvent,
-                                                                kShortcutStatusEvent};
+inline constexpr std::array<std::string_view, 4> kPageEvents = {kNoteChangedEvent, kPanelOpenedEvent,
+                                                                kShortcutStatusEvent, kAppendRequestedEvent};
 
 // The contract as one JSON object:
 //   {"commandRoute":"/__invoke/","commands":{"<name>":["<key>",...],...},"events":["kelpa://...",...]}

@@ -57,7 +57,7 @@ TEST(PageContract, ListsEveryCommandWithItsKeysInTableOrderAndEveryEvent) {
 
   const std::vector<std::string> events = strings_of(contract["events"].get_array());
   EXPECT_EQ(events, (std::vector<std::string>{"kelpa://note-changed", "kelpa://panel-opened",
-                                              "kelpa://shortcut-status"}));
+                                              "kelpa://shortcut-status", "kelpa://append-requested"}));
 }
 
 TEST(PageContract, KelpaInvokePrintsIt) {

@@ -69,6 +69,7 @@ void write_json(JsonWriter& out, const notes::LibrarySearchHit& hit) {
   write_json(out, hit.note);
   out.key("matchCount").number(hit.match_count).key("snippets");
   write_json(out, hit.snippets);
+  if (!hit.kind.empty()) out.key("kind").string(hit.kind);
   out.end_object();
 }
 

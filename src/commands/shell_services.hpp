@@ -4,6 +4,7 @@
 // ones; kelpa-invoke gives a headless set.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace kelpa::commands {
 // The clipboard messages.
 inline constexpr const char* kNoClipboard = "kelpa can't read the clipboard without its window.";
 inline constexpr const char* kNoClipboardImage = "There is no image on the clipboard to paste.";
+// The page answered an append that nothing waits for (any more).
+inline constexpr const char* kNoAppendWaiting = "No append is waiting for that answer.";
 
 // An image as the clipboard offers it: the bytes of one target, untouched,
 // and that target's MIME type.
@@ -39,6 +42,11 @@ class ShellServices {
   // the worker thread, by a file-system row: the desktop app fetches the
   // image on the main loop and waits for it, a bounded time.
   virtual Result<ClipboardImage> clipboard_image() { return fail(kNoClipboard); }
+  // The page's answer to a `kelpa --append` it was handed: done, or the
+  // message why the text was not added. Only the desktop app hands them out.
+  virtual Status answer_append(const std::string& /*request_id*/, const std::optional<std::string>& /*message*/) {
+    return fail(kNoAppendWaiting);
+  }
   // Whether a tray shows kelpa's icon: "shown", "none", or "pending" while
   // the desktop has not answered yet. Without a desktop there is none.
   virtual Result<std::string> tray_icon_state() { return std::string("none"); }

@@ -17,6 +17,8 @@
 #include "shell/clipboard_relay.hpp"
 #include "shell/desktop_shell.hpp"
 #include "gtk/app_options.hpp"
+#include "gtk/append_command.hpp"
+#include "gtk/append_service.hpp"
 #include "gtk/clipboard_image.hpp"
 #include "gtk/display_backend.hpp"
 #include "gtk/gtk_platform.hpp"
@@ -79,6 +81,7 @@ struct DesktopApp {
   std::unique_ptr<NoteWatch> note_watch;
   std::unique_ptr<shell::ClipboardRelay> clipboard;
   std::unique_ptr<shell::DesktopShell> services;
+  std::unique_ptr<AppendService> appends;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   std::unique_ptr<PageView> page;
   std::unique_ptr<PanelWindow> window;
@@ -149,6 +152,21 @@ Status start(DesktopApp& app) {
       [&app](shell::ClipboardImageDone done) { app.platform->read_clipboard_image(std::move(done)); },
       post_to_main_loop, shell::kClipboardWait);
   app.services->set_clipboard_source([clipboard = app.clipboard.get()] { return clipboard->read(); });
+  // `kelpa --append` from other processes: the page adds the text and
+  // answers through the command table.
+  app.appends = std::make_unique<AppendService>([&app](const std::string& payload) {
+    return app.page_events.emit(commands::kAppendRequestedEvent, payload).ok();
+  });
+  // Without a session bus kelpa still runs; only --append cannot reach it.
+  if (auto exported = app.appends->export_on(g_application_get_dbus_connection(G_APPLICATION(app.application)),
+                                             append_object_path(kApplicationId));
+      !exported.ok()) {
+    std::fprintf(stderr, "kelpa: %s\n", exported.error().c_str());
+  }
+  app.services->set_append_answer([appends = app.appends.get()](const std::string& id,
+                                                                const std::optional<std::string>& message) {
+    return appends->answer(id, message);
+  });
   app.dispatcher = std::make_unique<commands::CommandDispatcher>(*app.services);
 
   // The panel window, hidden, with the page loading in it.
@@ -220,6 +238,9 @@ void on_shutdown(GApplication*, gpointer data) {
   for (guint source : app.signal_sources) g_source_remove(source);
   app.signal_sources.clear();
   app.tray.reset();
+  // A `kelpa --append` still waiting is told that kelpa quit.
+  if (app.services) app.services->set_append_answer(nullptr);
+  app.appends.reset();
   if (app.services) app.services->set_global_shortcut(nullptr);
   app.shortcut.reset();
   app.page_events.attach(nullptr);
@@ -248,6 +269,8 @@ int run(int argc, char** argv) {
     std::printf("kelpa %s\n", KELPA_VERSION);
     return 0;
   }
+  // Appending needs no display of its own: it talks to the running kelpa.
+  if (options->append) return run_append(options.value(), kApplicationId);
 
   g_set_prgname("kelpa");
   g_set_application_name("kelpa");

@@ -5,11 +5,15 @@
 //                 in a desktop's own keyboard settings
 //   --background  starts kelpa with its panel hidden (the login entry's
 //                 start); a plain launch shows the panel
+//   --append TEXT adds TEXT ("-": standard input) to today's note through
+//                 the running kelpa; --task makes it an open task, --time
+//                 puts the time of day before it
 //   --automation  lets WebDriver drive the page in end-to-end tests
 //   --help, --version
 // A wrong option is the caller's mistake: exit status 2, as for every
 // command-line tool.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,10 @@ struct AppOptions {
   bool background = false;
   bool help = false;
   bool version = false;
+  // The text to add to today's note, "-" for standard input.
+  std::optional<std::string> append;
+  bool task = false;
+  bool time = false;
 };
 
 Result<AppOptions> parse_app_options(const std::vector<std::string>& args);

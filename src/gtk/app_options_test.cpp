@@ -39,9 +39,45 @@ TEST(AppOptions, RefusesWhatItDoesNotKnow) {
             "kelpa does not know the option \"--verbose\". Try \"kelpa --help\".");
 }
 
+TEST(AppOptions, ReadsTheAppendCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string outcome;  // the text to add, then " task" / " time", or the refusal
+  };
+  const Case cases[] = {
+      {{"--append", "Call the bank"}, "Call the bank"},
+      {{"--append=Call the bank"}, "Call the bank"},
+      {{"--append", "-"}, "-"},
+      {{"--task", "--append", "pay rent"}, "pay rent task"},
+      {{"--append", "pay rent", "--time", "--task"}, "pay rent task time"},
+      {{"--append", "first\nsecond"}, "first\nsecond"},
+      // The argument after --append is the text, whatever it looks like.
+      {{"--append", "--toggle"}, "--toggle"},
+      {{"--append", ""}, ""},
+      {{"--append"}, "--append needs the text to add, or \"-\" to read it from standard input."},
+      {{"--task"}, "--task goes with --append TEXT."},
+      {{"--time", "--toggle"}, "--time goes with --append TEXT."},
+      {{"--append", "a", "--append", "b"}, "kelpa takes one --append at a time."},
+      {{"--append", "a", "--toggle"}, "--append and --toggle cannot be used together."},
+      {{"--append", "a", "b"}, "kelpa does not know the option \"b\". Try \"kelpa --help\"."},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parse_app_options(c.args);
+    std::string outcome;
+    if (!parsed.ok()) {
+      outcome = parsed.error();
+    } else {
+      ASSERT_TRUE(parsed->append.has_value()) << c.outcome;
+      outcome = *parsed->append + (parsed->task ? " task" : "") + (parsed->time ? " time" : "");
+    }
+    EXPECT_EQ(outcome, c.outcome);
+  }
+}
+
 TEST(AppOptions, UsageListsEveryOption) {
   const std::string usage = app_usage();
-  for (const char* option : {"--toggle", "--background", "--automation", "--help", "--version"}) {
+  for (const char* option : {"--toggle", "--background", "--append TEXT", "--task", "--time", "--automation", "--help",
+                             "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

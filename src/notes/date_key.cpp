@@ -1,5 +1,6 @@
 #include "notes/date_key.hpp"
 
+#include <ctime>
 #include <optional>
 
 namespace kelpa::notes {
@@ -42,6 +43,15 @@ bool is_valid_date_key(std::string_view text) {
   const auto day = read_number(text, pos, 2);
   if (!day || pos != text.size()) return false;
   return *month >= 1 && *month <= 12 && *day >= 1 && *day <= days_in_month(*year, *month);
+}
+
+std::string today_date_key() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }
 
 }  // namespace kelpa::notes

@@ -1,5 +1,6 @@
 #include "notes/library_search.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "base/file_status.hpp"
+#include "notes/date_key.hpp"
 #include "notes/library_scan.hpp"
 #include "notes/paths.hpp"
 #include "notes/text_search.hpp"
@@ -33,11 +35,17 @@ constexpr unsigned kMaxReaders = 4;
 constexpr std::size_t kBatchNotes = 256;
 constexpr std::size_t kWaitingBatches = 2;
 
+// A note handed to the readers: a day's note has no title to match.
+struct Searched {
+  NoteSummary note;
+  bool daily = false;
+};
+
 class BatchQueue {
  public:
   explicit BatchQueue(std::size_t capacity) : capacity_(capacity) {}
 
-  void push(std::vector<NoteSummary> batch) {
+  void push(std::vector<Searched> batch) {
     std::unique_lock lock(mutex_);
     not_full_.wait(lock, [&] { return waiting_.size() < capacity_; });
     waiting_.push_back(std::move(batch));
@@ -49,11 +57,11 @@ class BatchQueue {
     not_empty_.notify_all();
   }
   // The next batch, or none once the queue is closed and empty.
-  std::optional<std::vector<NoteSummary>> pop() {
+  std::optional<std::vector<Searched>> pop() {
     std::unique_lock lock(mutex_);
     not_empty_.wait(lock, [&] { return !waiting_.empty() || closed_; });
     if (waiting_.empty()) return std::nullopt;
-    std::vector<NoteSummary> batch = std::move(waiting_.front());
+    std::vector<Searched> batch = std::move(waiting_.front());
     waiting_.pop_front();
     not_full_.notify_one();
     return batch;
@@ -64,7 +72,7 @@ class BatchQueue {
   std::mutex mutex_;
   std::condition_variable not_full_;
   std::condition_variable not_empty_;
-  std::deque<std::vector<NoteSummary>> waiting_;
+  std::deque<std::vector<Searched>> waiting_;
   bool closed_ = false;
 };
 
@@ -158,11 +166,14 @@ struct Candidate {
   LibrarySearchHit hit;
 };
 
-std::optional<Candidate> search_note(Reader& reader, int folder_fd, const NoteSummary& note,
+std::optional<Candidate> search_note(Reader& reader, int folder_fd, const Searched& searched,
                                      const std::vector<std::string>& words) {
-  const std::string title = fold_case(note.title);
+  const NoteSummary& note = searched.note;
   std::vector<bool> in_title(words.size());
-  for (std::size_t w = 0; w < words.size(); ++w) in_title[w] = contains(title, words[w]);
+  if (!searched.daily) {
+    const std::string title = fold_case(note.title);
+    for (std::size_t w = 0; w < words.size(); ++w) in_title[w] = contains(title, words[w]);
+  }
   const bool all_in_title = std::find(in_title.begin(), in_title.end(), false) == in_title.end();
   Millis updated = 0;
   if (!read_note_file(folder_fd, note.file_path, reader.content, updated)) {
@@ -183,6 +194,7 @@ std::optional<Candidate> search_note(Reader& reader, int folder_fd, const NoteSu
   candidate.hit.note.updated_at_ms = updated;
   candidate.hit.match_count = static_cast<std::uint32_t>(std::min<std::size_t>(matches.size(), UINT32_MAX));
   candidate.hit.snippets = make_snippets(reader.content, matches, kMaxSnippets, kMaxSnippetChars);
+  if (searched.daily) candidate.hit.kind = "daily";
   return candidate;
 }
 
@@ -200,9 +212,30 @@ bool better(const Candidate& a, const Candidate& b) {
   return a.hit.note.relative_path < b.hit.note.relative_path;
 }
 
-}  // namespace
+// Every day's note in the daily folder: the files named for a real date.
+// A missing or unreadable folder has none.
+void visit_daily_notes(const fs::path& daily_folder, const std::function<void(NoteSummary&&)>& visit) {
+  DIR* folder = ::opendir(daily_folder.c_str());
+  if (folder == nullptr) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != 13 || !name.ends_with(".md")) continue;
+    const std::string key(name.substr(0, 10));
+    if (!is_valid_date_key(key)) continue;
+    if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+    NoteSummary note;
+    note.id = key;
+    note.title = key;
+    note.file_path = path_text(daily_folder / std::string(name));
+    note.relative_path = std::string(name);
+    note.directory = std::string(kDailyFolder);
+    visit(std::move(note));
+  }
+  ::closedir(folder);
+}
 
-Result<std::vector<LibrarySearchHit>> search_library_notes(const std::string& folder_path, const std::string& query) {
+Result<std::vector<LibrarySearchHit>> search(const std::string& folder_path, const std::string& query,
+                                             bool with_days) {
   auto root = normalize_notebook_root(folder_path);
   if (!root) return std::move(root).take_error();
   const std::vector<std::string> words = search_words(query);
@@ -220,12 +253,15 @@ Result<std::vector<LibrarySearchHit>> search_library_notes(const std::string& fo
     while (auto batch = queue.pop()) {
       std::string folder;
       FdCloser folder_fd;
-      for (const NoteSummary& note : *batch) {
+      for (const Searched& searched : *batch) {
+        const NoteSummary& note = searched.note;
         if (folder_fd.fd < 0 || folder_of(note.file_path) != folder) {
           folder = folder_of(note.file_path);
           folder_fd.reset(folder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }
-        if (auto candidate = search_note(reader, folder_fd.fd, note, words)) found.push_back(std::move(*candidate));
+        if (auto candidate = search_note(reader, folder_fd.fd, searched, words)) {
+          found.push_back(std::move(*candidate));
+        }
       }
     }
   };
@@ -233,14 +269,18 @@ Result<std::vector<LibrarySearchHit>> search_library_notes(const std::string& fo
   std::vector<std::vector<Candidate>> found_by(readers);
   std::vector<std::thread> threads;
   for (unsigned r = 0; r < readers; ++r) threads.emplace_back(work, std::ref(found_by[r]));
-  std::vector<NoteSummary> batch;
-  Status scanned = visit_readable_library_notes(notes_folder, [&](NoteSummary&& note) {
-    batch.push_back(std::move(note));
-    if (batch.size() == kBatchNotes) {
-      queue.push(std::move(batch));
-      batch.clear();
-    }
-  });
+  std::vector<Searched> batch;
+  auto hand_over = [&](bool daily) {
+    return [&, daily](NoteSummary&& note) {
+      batch.push_back(Searched{std::move(note), daily});
+      if (batch.size() == kBatchNotes) {
+        queue.push(std::move(batch));
+        batch.clear();
+      }
+    };
+  };
+  Status scanned = visit_readable_library_notes(notes_folder, hand_over(false));
+  if (with_days && scanned) visit_daily_notes(root.value() / kDailyFolder, hand_over(true));
   if (!batch.empty()) queue.push(std::move(batch));
   queue.close();
   for (auto& thread : threads) thread.join();
@@ -250,8 +290,21 @@ Result<std::vector<LibrarySearchHit>> search_library_notes(const std::string& fo
   for (auto& part : found_by) std::move(part.begin(), part.end(), std::back_inserter(found));
   std::sort(found.begin(), found.end(), better);
   std::vector<LibrarySearchHit> hits;
-  for (std::size_t i = 0; i < found.size() && i < kMaxSearchHits; ++i) hits.push_back(std::move(found[i].hit));
+  for (std::size_t i = 0; i < found.size() && i < kMaxSearchHits; ++i) {
+    if (with_days && found[i].hit.kind.empty()) found[i].hit.kind = "library";
+    hits.push_back(std::move(found[i].hit));
+  }
   return hits;
+}
+
+}  // namespace
+
+Result<std::vector<LibrarySearchHit>> search_library_notes(const std::string& folder_path, const std::string& query) {
+  return search(folder_path, query, false);
+}
+
+Result<std::vector<LibrarySearchHit>> search_notes(const std::string& folder_path, const std::string& query) {
+  return search(folder_path, query, true);
 }
 
 }  // namespace kelpa::notes

@@ -26,4 +26,11 @@ inline constexpr std::size_t kMaxSnippetChars = 120;
 // finds nothing. Folders and files that can't be read are left out.
 Result<std::vector<LibrarySearchHit>> search_library_notes(const std::string& folder_path, const std::string& query);
 
+// The same search over the library and the daily notes together, in one
+// list ranked the same way; each hit says its kind ("library" or "daily").
+// A day has no title of its own to match: its words are in its text (its
+// first line included). A day's note summary reads as open_daily_note's:
+// the date key as id, "daily" as its folder.
+Result<std::vector<LibrarySearchHit>> search_notes(const std::string& folder_path, const std::string& query);
+
 }  // namespace kelpa::notes

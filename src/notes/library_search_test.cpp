@@ -116,5 +116,88 @@ TEST_F(SearchLibrary, UnreadableFoldersAndFilesAreLeftOutOfTheAnswer) {
   EXPECT_THAT(paths, Not(Contains("closed.md"))) << answer;
 }
 
+// ---- the days too ------------------------------------------------------------
+
+class SearchEverything : public NotebookTest {
+ protected:
+  // "daily 2026-12-15" or "library a/b.md" for each hit, best first.
+  std::vector<std::string> found(const std::string& query) const {
+    const auto hits = search_notes(root(), query);
+    EXPECT_TRUE(hits.ok()) << hits.error();
+    std::vector<std::string> described;
+    if (!hits.ok()) return described;
+    for (const auto& hit : hits.value()) {
+      described.push_back(hit.kind + " " + (hit.kind == "daily" ? hit.note.id : hit.note.relative_path));
+    }
+    return described;
+  }
+};
+
+TEST_F(SearchEverything, FindsDaysAndNotesInOneList) {
+  const struct {
+    const char* path;
+    const char* text;
+    long long ms;
+  } files[] = {
+      {"daily/2026-12-15.md", "# Standup\nTalked about the invoice.\n", 3000},
+      {"daily/2026-12-14.md", "Straße closed; invoice sent, INVOICE paid\n", 1000},
+      {"daily/2026-12-13.md", "nothing that day\n", 5000},
+      {"notes/billing.md", "The invoice template.", 2000},
+      {"notes/invoices.md", "titles rank first", 500},
+      // Not days: their names are no dates.
+      {"daily/notes.md", "invoice", 6000},
+      {"daily/2026-02-30.md", "invoice", 6000},
+      {"daily/archive/2026-01-01.md", "invoice", 6000},
+  };
+  for (const auto& file : files) {
+    write_file(root_ / file.path, file.text);
+    set_mtime_ms(root_ / file.path, file.ms);
+  }
+  struct Case {
+    const char* query;
+    std::vector<std::string> hits;
+  };
+  const Case cases[] = {
+      // A word in both kinds: the title first, then the most matches, then the newest.
+      {"invoice", {"library invoices.md", "daily 2026-12-14", "daily 2026-12-15", "library billing.md"}},
+      // A word only in a day, in its title line.
+      {"standup", {"daily 2026-12-15"}},
+      // Case folding as in the library: "STRASSE" finds "Straße".
+      {"STRASSE", {"daily 2026-12-14"}},
+      // Every word, in the same note.
+      {"standup invoice", {"daily 2026-12-15"}},
+      // A day's date is its name, not its text.
+      {"2026", {}},
+      {"zebra", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(found(c.query), c.hits) << c.query;
+
+  // The library's own search answers as it always did: no days, no kinds.
+  const auto library = search_library_notes(root(), "invoice");
+  ASSERT_TRUE(library.ok());
+  EXPECT_THAT(found_paths(library.value()), ElementsAre("invoices.md", "billing.md"));
+  for (const auto& hit : library.value()) EXPECT_EQ(hit.kind, "");
+}
+
+TEST_F(SearchEverything, ADayHitReadsAsTheDaysNoteWithASnippet) {
+  write_file(root_ / "daily/2026-12-15.md", "# Tuesday\n\nCall the bank\n");
+  const auto hits = search_notes(root(), "bank");
+  ASSERT_TRUE(hits.ok()) << hits.error();
+  ASSERT_EQ(hits->size(), 1u);
+  const LibrarySearchHit& hit = hits->front();
+  EXPECT_EQ(hit.kind, "daily");
+  EXPECT_EQ(hit.note.id, "2026-12-15");
+  EXPECT_EQ(hit.note.directory, "daily");
+  EXPECT_EQ(hit.note.file_path, (root_ / "daily/2026-12-15.md").string());
+  EXPECT_EQ(hit.match_count, 1u);
+  ASSERT_EQ(hit.snippets.size(), 1u);
+  EXPECT_EQ(hit.snippets[0].text, "Call the bank");
+}
+
+TEST_F(SearchEverything, ANotebookWithoutDaysSearchesTheLibrary) {
+  write_file(notes_ / "a.md", "marker");
+  EXPECT_EQ(found("marker"), std::vector<std::string>{"library a.md"});
+}
+
 }  // namespace
 }  // namespace kelpa::notes

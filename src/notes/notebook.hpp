@@ -27,6 +27,12 @@ struct DayStartChoice {
 Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::string& date_key,
                                      const std::optional<std::string>& template_path = std::nullopt,
                                      bool carry_tasks = false);
+// Adds `text` to the end of a day's note (today's without a date key) as a
+// block of its own, or as an open task, written only over the version just
+// read: a note another program changes meanwhile is read again and the text
+// added to its new version. Answers the day's note as written.
+Result<NoteDocument> append_daily_note(const std::string& folder_path, const std::optional<std::string>& date_key,
+                                       const std::string& text, bool task);
 
 // Library listing.
 Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_path);

@@ -85,6 +85,9 @@ struct LibrarySearchHit {
   NoteSummary note;
   std::uint32_t match_count = 0;  // occurrences of the words in the note's text
   std::vector<SearchSnippet> snippets;
+  // "library" or "daily" in an answer that holds both kinds; empty in the
+  // library's own search, whose answer stays as it always was.
+  std::string kind;
 };
 
 }  // namespace kelpa::notes

@@ -17,6 +17,7 @@ class DesktopShell final : public commands::ShellServices {
   using NoteWatcher = std::function<void(const std::string& file_path)>;
   // Called on the worker thread (a ClipboardRelay's read, in the app).
   using ClipboardSource = std::function<Result<commands::ClipboardImage>()>;
+  using AppendAnswer = std::function<Status(const std::string& request_id, const std::optional<std::string>& message)>;
 
   explicit DesktopShell(Panel& panel) : panel_(panel) {}
 
@@ -26,6 +27,8 @@ class DesktopShell final : public commands::ShellServices {
   void set_note_watcher(NoteWatcher watcher) { note_watcher_ = std::move(watcher); }
   // Plug in before any command runs: the worker reads it unguarded.
   void set_clipboard_source(ClipboardSource source) { clipboard_source_ = std::move(source); }
+  // Where the page's answers to `kelpa --append` go.
+  void set_append_answer(AppendAnswer answer) { append_answer_ = std::move(answer); }
 
   Status toggle_main_window() override { return panel_.toggle_command(); }
   Status hide_main_window() override { return panel_.hide_command(); }
@@ -34,6 +37,10 @@ class DesktopShell final : public commands::ShellServices {
   Result<std::vector<std::string>> list_system_fonts() override;
   Result<std::string> watch_note(const std::string& file_path) override;
   Result<commands::ClipboardImage> clipboard_image() override;
+  Status answer_append(const std::string& request_id, const std::optional<std::string>& message) override {
+    if (!append_answer_) return commands::ShellServices::answer_append(request_id, message);
+    return append_answer_(request_id, message);
+  }
   Result<std::string> tray_icon_state() override;
 
  private:
@@ -42,6 +49,7 @@ class DesktopShell final : public commands::ShellServices {
   FontSource font_source_;
   NoteWatcher note_watcher_;
   ClipboardSource clipboard_source_;
+  AppendAnswer append_answer_;
 };
 
 }  // namespace kelpa::shell

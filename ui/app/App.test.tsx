@@ -41,17 +41,19 @@ const saves = () =>
     return args;
   });
 
-test("start-up sends the listings and the shortcut before opening today's note", async () => {
+test("start-up opens today's note first and sends the listings after it", async () => {
   notebook.writeDaily(TODAY, "hello");
   await startApp();
-  expect(fake.commandNames()).toEqual([
-    "list_library_folders",
-    "list_library_notes_grouped",
+  // The native side answers in this order: the day never waits for the
+  // library's listing.
+  expect(fake.commandNames().slice(0, 4)).toEqual([
     "sync_global_shortcut",
     "open_daily_note",
-    // The note on screen is watched for other programs' changes.
-    "watch_note",
+    "list_library_folders",
+    "list_library_notes_grouped",
   ]);
+  // The note on screen is watched for other programs' changes.
+  expect(fake.commandNames()).toContain("watch_note");
   expect(fake.callsOf("open_daily_note")[0].args).toEqual({
     folderPath: NOTEBOOK,
     dateKey: TODAY,
@@ -326,15 +328,32 @@ test("Go to today while today is shown reloads nothing and only focuses the edit
   expect(document.activeElement?.classList.contains("tiptap-content")).toBe(true);
 });
 
-test("a library listing failure on the daily screen shows the message and no note", async () => {
+test("a library listing failure keeps no day from opening; the library screen reports it", async () => {
+  notebook.writeDaily(TODAY, "hello");
   fake.on("list_library_notes_grouped", () => {
     throw "Couldn't list the notes: Permission denied (os error 13)";
   });
   await startApp();
+  expect(editorText()).toBe("hello");
+  expect(screen.queryByText("Couldn't list the notes: Permission denied (os error 13)")).toBeNull();
+  fireEvent.click(button("Previous day"));
+  await advance();
+  expect(fake.callsOf("open_daily_note").map((call) => call.args.dateKey)).toEqual([TODAY, "2026-04-17"]);
+  fireEvent.click(button("Notes"));
+  await advance();
   expect(screen.getByText("Couldn't list the notes: Permission denied (os error 13)")).toBeTruthy();
-  expect(fake.callsOf("open_daily_note")).toEqual([]);
-  expect(screen.getByText("Nothing selected")).toBeTruthy();
-  expect(document.querySelector(".tiptap-content")).toBeNull();
+});
+
+test("changing days lists nothing: the daily screen shows nothing of the library", async () => {
+  await startApp();
+  const listings = () => fake.callsOf("list_library_notes_grouped").length;
+  const atStart = listings();
+  fireEvent.click(button("Previous day"));
+  await advance();
+  fireEvent.click(button("Next day"));
+  await advance();
+  expect(listings()).toBe(atStart);
+  expect(fake.callsOf("open_daily_note")).toHaveLength(3);
 });
 
 test("without a notebook the day and library buttons are disabled and the onboarding shows", async () => {

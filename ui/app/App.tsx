@@ -16,6 +16,7 @@ import { useLibraryDeletes } from "./libraryFlows/useLibraryDeletes";
 import { useNoteCreation } from "./libraryFlows/useNoteCreation";
 import { useNoteRename } from "./libraryFlows/useNoteRename";
 import { NATIVE_EVENTS } from "./nativeEvents";
+import { useAppendRequests } from "./useAppendRequests";
 import { useNoteSession } from "./noteSession/useNoteSession";
 import { useEscapeKey } from "./panel/escapeKey";
 import { useNoteKeys } from "./panel/noteKeys";
@@ -67,6 +68,7 @@ export function App() {
     onStartNotice: (notice) => updateSettings({ dayTemplateNoteId: null, dayTemplateNotice: notice }),
   });
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
+  const appends = useAppendRequests({ notebookPath, location: nav.location, session, dayStart: dayStartOf(settings) });
   const reach = useReachHint(shortcutStatus, settings.reachHintShown, () => updateSettings({ reachHintShown: true }));
 
   // The last selected library note is remembered across restarts.
@@ -94,7 +96,20 @@ export function App() {
     (noteId: string) => nav.navigate("library-editor", { selectedLibraryNoteId: noteId, focusEditor: true }),
     [nav.navigate],
   );
-  const textSearch = useTextSearch(notebookPath, selectNote);
+  const selectDay = useCallback(
+    (dateKey: string) => nav.navigate("daily", { dailyDateKey: dateKey, focusEditor: true }),
+    [nav.navigate],
+  );
+  const textSearch = useTextSearch(notebookPath, selectNote, selectDay);
+  // Ctrl+F from any screen: the library's search field, which searches the
+  // days too; Escape then steps back to where the user was.
+  const [searchFocusToken, setSearchFocusToken] = useState(0);
+  const openSearch = () => {
+    if (!hasNotebook) return false;
+    if (screen !== "library") nav.navigate("library");
+    setSearchFocusToken((token) => token + 1);
+    return true;
+  };
 
   // Each showing of the panel lands on today's note with nothing left open.
   // Another program may have changed the note while the panel was hidden.
@@ -132,6 +147,7 @@ export function App() {
     "reveal-in-file-manager": handOver(fileActions.revealInFileManager),
     "previous-day": days.goPreviousDay,
     "next-day": days.goNextDay,
+    search: openSearch,
   });
 
   const title =
@@ -178,6 +194,7 @@ export function App() {
         onSearchTextChange={textSearch.setText}
         textHits={textSearch.hits}
         onSelectTextHit={textSearch.selectHit}
+        searchFocusToken={searchFocusToken}
       />
     );
   } else {
@@ -203,6 +220,9 @@ export function App() {
             onError={session.showError}
             revealText={textSearch.revealFor(shown.note.filePath)}
             onRevealed={textSearch.revealed}
+            appendRequest={screen === "daily" ? appends.request : null}
+            claimAppend={appends.claim}
+            onAppended={appends.appended}
             style={editorStyle}
           />
         ) : (

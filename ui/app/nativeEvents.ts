@@ -1,7 +1,7 @@
 // Every event the native side sends the page. The page subscribes to them
 // through useNativeEvent; the names are the contract's (bridge/contract.ts),
 // which is checked against the native half's.
-import { NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT } from "../bridge/contract";
+import { APPEND_REQUESTED_EVENT, NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT } from "../bridge/contract";
 
 export const NATIVE_EVENTS = {
   // The panel was revealed (a tray click, the shortcut, `kelpa --toggle`).
@@ -11,6 +11,8 @@ export const NATIVE_EVENTS = {
   shortcutStatus: SHORTCUT_STATUS_EVENT,
   // Another program changed the watched note.
   noteChanged: NOTE_CHANGED_EVENT,
+  // `kelpa --append` asks for a text to be added to a day's note.
+  appendRequested: APPEND_REQUESTED_EVENT,
 } as const;
 
 export type NativeEvent = (typeof NATIVE_EVENTS)[keyof typeof NATIVE_EVENTS];

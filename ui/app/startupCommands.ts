@@ -15,8 +15,10 @@ export function sendStartupCommands(): void {
     quietly(syncGlobalShortcut(settings.shortcut));
     const notebook = settings.notebookPath;
     if (!notebook) return;
+    // Today's note first: the native side answers in the order it is
+    // asked, and the listing of a large library takes far longer.
+    quietly(openDailyNote(notebook, todayKey(), dayStartOf(settings)));
     quietly(listLibraryFolders(notebook));
     quietly(listLibraryNotes(notebook));
-    quietly(openDailyNote(notebook, todayKey(), dayStartOf(settings)));
   });
 }

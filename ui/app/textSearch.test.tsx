@@ -28,7 +28,7 @@ function hitFor(query: string): LibrarySearchHit[] {
 
 const searchField = () => screen.getByRole("searchbox", { name: "Search notes" });
 const inNotes = () => document.querySelector('[aria-label="In notes"]');
-const searches = () => fake.callsOf("search_library_notes").map((c) => c.args.query);
+const searches = () => fake.callsOf("search_notes").map((c) => c.args.query);
 
 async function type(text: string) {
   fireEvent.change(searchField(), { target: { value: text } });
@@ -41,7 +41,7 @@ async function openLibrary() {
 }
 
 test("a word only in a note's text shows that note under In notes after a pause, with the word marked", async () => {
-  fake.on("search_library_notes", ({ query }) => hitFor(String(query)));
+  fake.on("search_notes", ({ query }) => hitFor(String(query)));
   await startApp({ notebookPath: NOTEBOOK });
   await openLibrary();
   await type("invoice");
@@ -50,7 +50,7 @@ test("a word only in a note's text shows that note under In notes after a pause,
   expect(searches()).toEqual([]);
   await advance(TEXT_SEARCH_PAUSE_MS);
   expect(searches()).toEqual(["invoice"]);
-  expect(fake.callsOf("search_library_notes")[0].args.folderPath).toBe(NOTEBOOK);
+  expect(fake.callsOf("search_notes")[0].args.folderPath).toBe(NOTEBOOK);
   expect(inNotes()?.textContent).toContain("Plan");
   expect(inNotes()?.textContent).toContain("projects");
   expect([...inNotes()!.querySelectorAll("mark")].map((m) => m.textContent)).toEqual(["Invoice"]);
@@ -58,8 +58,8 @@ test("a word only in a note's text shows that note under In notes after a pause,
 });
 
 test("typing on asks only once the typing pauses, and an older answer arriving late is dropped", async () => {
-  fake.on("search_library_notes", ({ query }) => hitFor(String(query)));
-  fake.hold("search_library_notes");
+  fake.on("search_notes", ({ query }) => hitFor(String(query)));
+  fake.hold("search_notes");
   await startApp({ notebookPath: NOTEBOOK });
   await openLibrary();
   await type("inv");
@@ -72,15 +72,15 @@ test("typing on asks only once the typing pauses, and an older answer arriving l
   // The newest answers first (nothing found), then the older one (a hit),
   // which must not replace it.
   fake.held.reverse();
-  fake.release("search_library_notes");
-  fake.release("search_library_notes");
+  fake.release("search_notes");
+  fake.release("search_notes");
   await advance();
   expect(inNotes()).toBeNull();
   expect(screen.getByText("No matches")).toBeTruthy();
 });
 
 test("clearing the field drops the section, and a click opens the note with the match selected", async () => {
-  fake.on("search_library_notes", ({ query }) => hitFor(String(query)));
+  fake.on("search_notes", ({ query }) => hitFor(String(query)));
   await startApp({ notebookPath: NOTEBOOK });
   await openLibrary();
   await type("invoice");
@@ -95,4 +95,57 @@ test("clearing the field drops the section, and a click opens the note with the 
   const surface = document.querySelector(".tiptap-content") as HTMLElement & { editor?: Editor };
   const { from, to } = surface.editor!.state.selection;
   expect(surface.editor!.state.doc.textBetween(from, to)).toBe("Invoice");
+});
+
+describe("the days too", () => {
+  const YESTERDAY = "2026-04-17";
+
+  function dayHit(): LibrarySearchHit[] {
+    const note = { ...noteAt(`daily/${YESTERDAY}`), id: YESTERDAY, directory: "daily" };
+    note.filePath = `${NOTEBOOK}/daily/${YESTERDAY}.md`;
+    const text = "Remember the quokka photos";
+    return [{ note, kind: "daily", matchCount: 1, snippets: [{ text, line: 1, matches: [{ start: 13, end: 19 }] }] }];
+  }
+
+  const title = () => document.querySelector(".header-title")?.textContent;
+  const ctrlF = async () => {
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "f", code: "KeyF", ctrlKey: true });
+    await advance();
+  };
+
+  test("Ctrl+F from a day opens the search field, and Escape steps back to that day", async () => {
+    await startApp({ notebookPath: NOTEBOOK });
+    expect(title()).toBe("Saturday, April 18");
+    await ctrlF();
+    expect(title()).toBe("Notes");
+    expect(document.activeElement).toBe(searchField());
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    await advance();
+    expect(title()).toBe("Saturday, April 18");
+  });
+
+  test("a day's hit names the day in full and opens it with the match selected", async () => {
+    fake.on("search_notes", ({ query }) => (String(query) === "quokka" ? dayHit() : []));
+    fake.on("open_daily_note", ({ dateKey }) => ({
+      ...dayHit()[0].note,
+      kind: "daily",
+      content: String(dateKey) === YESTERDAY ? "Remember the quokka photos" : "",
+      version: "1",
+    }));
+    await startApp({ notebookPath: NOTEBOOK });
+    await ctrlF();
+    await type("quokka");
+    await advance(TEXT_SEARCH_PAUSE_MS);
+    const hit = inNotes()!.querySelector(".lib-text-hit")!;
+    expect(hit.querySelector(".lib-text-hit-title")?.textContent).toBe("Friday, April 17, 2026");
+    expect(hit.querySelector(".lib-text-hit-folder")).toBeNull();
+    expect(hit.querySelector("mark")?.textContent).toBe("quokka");
+    fireEvent.click(hit);
+    await advance();
+    await advance();
+    expect(title()).toBe("Friday, April 17");
+    const surface = document.querySelector(".tiptap-content") as HTMLElement & { editor?: Editor };
+    const { from, to } = surface.editor!.state.selection;
+    expect(surface.editor!.state.doc.textBetween(from, to)).toBe("quokka");
+  });
 });

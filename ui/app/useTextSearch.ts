@@ -1,8 +1,9 @@
-// The full-text part of the library search: asked a short pause after the
-// last keystroke, so typing never waits for it; only the answer to the
-// newest text counts, and one that arrives for an older text is dropped.
+// The full-text part of the library search, over the notes and the days
+// together: asked a short pause after the last keystroke, so typing never
+// waits for it; only the answer to the newest text counts, and one that
+// arrives for an older text is dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { searchLibraryNotes } from "../bridge/commands";
+import { searchNotes } from "../bridge/commands";
 import type { LibrarySearchHit } from "../bridge/types";
 
 export const TEXT_SEARCH_PAUSE_MS = 250;
@@ -12,7 +13,8 @@ export interface TextSearch {
   // when there is nothing to search.
   hits: LibrarySearchHit[] | null;
   setText: (text: string) => void;
-  // Opens the note of a hit; its editor then shows the first match.
+  // Opens the note (or the day) of a hit; its editor then shows the first
+  // match.
   selectHit: (hit: LibrarySearchHit) => void;
   // The text to show and mark once the note at `filePath` is open, if any.
   revealFor: (filePath: string) => string | null;
@@ -32,6 +34,7 @@ export function firstMatchText(hit: LibrarySearchHit): string | null {
 export function useTextSearch(
   notebookPath: string | null | undefined,
   selectNote: (noteId: string) => void,
+  selectDay: (dateKey: string) => void,
 ): TextSearch {
   const [reveal, setReveal] = useState<{ filePath: string; text: string } | null>(null);
   const [text, setText] = useState("");
@@ -44,7 +47,7 @@ export function useTextSearch(
     const request = ++newest.current;
     if (!notebookPath || query === "") return;
     const timer = window.setTimeout(() => {
-      searchLibraryNotes(notebookPath, query).then(
+      searchNotes(notebookPath, query).then(
         (hits) => {
           if (request === newest.current) setAnswer({ key, hits: Array.isArray(hits) ? hits : [] });
         },
@@ -62,9 +65,10 @@ export function useTextSearch(
     (hit: LibrarySearchHit) => {
       const text = firstMatchText(hit);
       setReveal(text ? { filePath: hit.note.filePath, text } : null);
-      selectNote(hit.note.id);
+      if (hit.kind === "daily") selectDay(hit.note.id);
+      else selectNote(hit.note.id);
     },
-    [selectNote],
+    [selectNote, selectDay],
   );
   const revealFor = (filePath: string) => (reveal && reveal.filePath === filePath ? reveal.text : null);
   const revealed = useCallback(() => setReveal(null), []);

@@ -75,6 +75,18 @@ export function openDailyNote(folderPath: string, dateKey: string, asToday?: Day
   });
 }
 
+// Adds a Markdown block to the end of a day's note, written only over the
+// version just read (the native side reads again when the note changed).
+export function appendDailyNote(folderPath: string, dateKey: string, text: string): Promise<NoteDocument> {
+  return invokeCommand("append_daily_note", { folderPath, dateKey, text });
+}
+
+// The page's answer to a `kelpa --append` request: null when the text is on
+// disk, else the message the command prints.
+export function answerAppend(requestId: string, message: string | null): Promise<unknown> {
+  return invokeCommand("answer_append", { requestId, message });
+}
+
 export async function listLibraryNotes(folderPath: string): Promise<NoteSummary[]> {
   return expandGroupedListing(await invokeCommand<GroupedNoteListing>("list_library_notes_grouped", { folderPath }));
 }
@@ -86,6 +98,12 @@ export function listLibraryFolders(folderPath: string): Promise<FolderSummary[]>
 // The notes whose title or text holds every word of the query, best first.
 export function searchLibraryNotes(folderPath: string, query: string): Promise<LibrarySearchHit[]> {
   return invokeCommand("search_library_notes", { folderPath, query });
+}
+
+// The same over the notes and the daily notes together; each hit says its
+// kind.
+export function searchNotes(folderPath: string, query: string): Promise<LibrarySearchHit[]> {
+  return invokeCommand("search_notes", { folderPath, query });
 }
 
 export function openLibraryNote(folderPath: string, noteId: string): Promise<NoteDocument> {
@@ -132,7 +150,7 @@ export function watchNote(filePath: string): Promise<string> {
   return invokeCommand("watch_note", { filePath });
 }
 
-export { NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT } from "./contract";
+export { APPEND_REQUESTED_EVENT, NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT } from "./contract";
 
 // The image bytes travel as the raw body of a request, never as a JSON array:
 // a large array takes seconds to cross the bridge.
@@ -203,9 +221,9 @@ export type Unlisten = () => void;
 
 // Subscribes to a native event. The payload is ignored; the handler acts on
 // the page's current state. Resolves with the function that unsubscribes.
-export function listenEvent(event: string, handler: () => void): Promise<Unlisten> {
+export function listenEvent(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
   return new Promise<Unlisten>((resolve) => {
-    resolve(kelpaRuntime().listen(event, () => handler()));
+    resolve(kelpaRuntime().listen(event, (payload) => handler(payload)));
   });
 }
 

@@ -13,10 +13,12 @@ export const COMMAND_ROUTE_PREFIX = "/__invoke/";
 // Every native command with the keys of its arguments.
 export const COMMANDS = {
   open_daily_note: ["folderPath", "dateKey", "templatePath", "carryTasks"],
+  append_daily_note: ["folderPath", "dateKey", "text", "task"],
   list_library_notes: ["folderPath"],
   list_library_notes_grouped: ["folderPath"],
   list_library_folders: ["folderPath"],
   search_library_notes: ["folderPath", "query"],
+  search_notes: ["folderPath", "query"],
   open_library_note: ["folderPath", "noteId"],
   create_library_note: ["folderPath", "title", "directory"],
   create_library_folder: ["folderPath", "directory"],
@@ -37,6 +39,7 @@ export const COMMANDS = {
   get_launch_at_login: [],
   set_launch_at_login: ["enabled"],
   watch_note: ["filePath"],
+  answer_append: ["requestId", "message"],
 } as const satisfies Record<string, readonly string[]>;
 
 export type CommandName = keyof typeof COMMANDS;
@@ -52,7 +55,11 @@ export const PANEL_OPENED_EVENT = "kelpa://panel-opened";
 // The global shortcut's outcome changed after its request was answered; ask again.
 export const SHORTCUT_STATUS_EVENT = "kelpa://shortcut-status";
 
+// `kelpa --append` handed the page a text for a day's note (its payload:
+// requestId, dateKey, text); the page adds it and answers with answer_append.
+export const APPEND_REQUESTED_EVENT = "kelpa://append-requested";
+
 // Every event the native half sends the page.
-export const EVENTS = [NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT] as const;
+export const EVENTS = [NOTE_CHANGED_EVENT, PANEL_OPENED_EVENT, SHORTCUT_STATUS_EVENT, APPEND_REQUESTED_EVENT] as const;
 
 export type EventName = (typeof EVENTS)[number];

@@ -74,4 +74,7 @@ export interface LibrarySearchHit {
   note: NoteSummary;
   matchCount: number;
   snippets: SearchSnippet[];
+  // In a search of the notes and the days together: which one it is. A
+  // day's note carries its date key as id.
+  kind?: "library" | "daily";
 }

@@ -10,7 +10,7 @@ import {
   storePastedImage,
   storePastedSlice,
 } from "./pasteImage";
-import { type MarkdownWriter, pastedMarkdown, takeInMarkdown } from "./markdown/takeInMarkdown";
+import { appendMarkdown, type MarkdownWriter, pastedMarkdown, takeInMarkdown } from "./markdown/takeInMarkdown";
 import type { Slice } from "@tiptap/pm/model";
 
 // The Markdown of the document after an edit, written when first read and
@@ -40,6 +40,11 @@ export interface MarkdownEditorProps {
   // match of a search); onRevealed says it was shown.
   revealText?: string | null;
   onRevealed?: () => void;
+  // Markdown to add after the last block (a `kelpa --append`), once:
+  // claimAppend says whether it is still wanted, onAppended that it is in.
+  appendRequest?: { id: string; text: string } | null;
+  claimAppend?: (id: string) => boolean;
+  onAppended?: (id: string) => void;
 }
 
 export function MarkdownEditor({
@@ -54,6 +59,9 @@ export function MarkdownEditor({
   className,
   revealText = null,
   onRevealed,
+  appendRequest = null,
+  claimAppend,
+  onAppended,
 }: MarkdownEditorProps) {
   const [editor, setEditor] = useState<Editor | null>(null);
   const currentEditor = useRef<Editor | null>(null);
@@ -175,6 +183,15 @@ export function MarkdownEditor({
     }, 0);
     return () => window.clearTimeout(timer);
   }, [editor, documentKey, focusToken, isLoading, value, revealText, onRevealed]);
+
+  // Text from outside joins the document as an edit of its own: reported
+  // like typing, so the autosave writes it with everything else on show.
+  useEffect(() => {
+    if (!editor || editor.isDestroyed || isLoading || !appendRequest) return;
+    if (claimAppend && !claimAppend(appendRequest.id)) return;
+    appendMarkdown(editor, appendRequest.text, (path) => resolveImageSrc(noteFilePath, path));
+    onAppended?.(appendRequest.id);
+  }, [editor, isLoading, appendRequest, claimAppend, onAppended, noteFilePath]);
 
   const hostClass = ["tiptap-editor-host", isLoading ? "is-loading" : "", className ?? ""]
     .filter(Boolean)

@@ -25,6 +25,8 @@ export interface LibraryViewProps {
   onSearchTextChange?: (text: string) => void;
   textHits?: LibrarySearchHit[] | null;
   onSelectTextHit?: (hit: LibrarySearchHit) => void;
+  // Grows each time the search key asks for the search field.
+  searchFocusToken?: number;
 }
 
 // Rows drawn beyond each edge of the visible part, so a short scroll shows
@@ -37,10 +39,15 @@ export function LibraryView(props: LibraryViewProps) {
   const [collapsedFolderIds, setCollapsedFolderIds] = useState<ReadonlySet<string>>(() => new Set());
   const searchInputRef = useRef<HTMLInputElement>(null);
 
-  const { onSearchTextChange } = props;
+  const { onSearchTextChange, searchFocusToken = 0 } = props;
   useEffect(() => {
     onSearchTextChange?.(searchText);
   }, [searchText, onSearchTextChange]);
+  useEffect(() => {
+    if (searchFocusToken === 0) return;
+    searchInputRef.current?.focus();
+    searchInputRef.current?.select();
+  }, [searchFocusToken]);
 
   const index = useMemo(() => buildLibraryIndex(libraryNotes, libraryFolders), [libraryNotes, libraryFolders]);
   const query = libraryQuery(searchText);
@@ -69,6 +76,9 @@ export function LibraryView(props: LibraryViewProps) {
   const rows = searchRows ?? fullRows;
   const keptCount = selection.keptNoteCount + selection.keptFolderCount;
   const isEmptyLibrary = libraryNotes.length === 0 && libraryFolders.length === 0;
+  // An empty library has no titles to filter, but the search key still
+  // searches the days.
+  const showsSearch = !isEmptyLibrary || searchFocusToken > 0 || searchText !== "";
   const hasMatches = keptCount > 0;
   const textHits = isFiltering && props.textHits ? props.textHits : [];
   const textResults = props.onSelectTextHit && textHits.length > 0 && (
@@ -163,7 +173,7 @@ export function LibraryView(props: LibraryViewProps) {
           </button>
         </div>
       </div>
-      {!isEmptyLibrary && (
+      {showsSearch && (
         <div className="lib-search-row">
           <label className="lib-search">
             <SearchIcon className="lib-search-icon" />
@@ -186,7 +196,7 @@ export function LibraryView(props: LibraryViewProps) {
           </label>
         </div>
       )}
-      {isEmptyLibrary ? (
+      {isEmptyLibrary && !isFiltering ? (
         <EmptyBody title="No notes yet" copy="Create a note or folder to get started." />
       ) : !hasMatches ? (
         (textResults || <EmptyBody title="No matches" copy="Try another title or folder." />)

@@ -1,7 +1,9 @@
-// "In notes": the notes whose text holds the searched words, each with its
-// folder and a line around the first matches, the words marked.
+// "In notes": the notes and days whose text holds the searched words, each
+// with its folder (a day with its date) and a line around the first
+// matches, the words marked.
 import type { ReactNode } from "react";
 import type { LibrarySearchHit, SearchSnippet } from "../bridge/types";
+import { formatFullDate } from "../shared/dates";
 
 export interface TextSearchResultsProps {
   hits: LibrarySearchHit[];
@@ -30,12 +32,13 @@ export function TextSearchResults({ hits, onSelectHit }: TextSearchResultsProps)
       <ul className="lib-text-results-list">
         {hits.map((hit) => {
           const snippet = hit.snippets[0];
+          const isDay = hit.kind === "daily";
           return (
-            <li key={hit.note.id}>
+            <li key={`${hit.kind ?? "library"}:${hit.note.id}`}>
               <button type="button" className="lib-text-hit" onClick={() => onSelectHit(hit)}>
                 <span className="lib-text-hit-head">
-                  <span className="lib-text-hit-title">{hit.note.title}</span>
-                  {hit.note.directory && <span className="lib-text-hit-folder">{hit.note.directory}</span>}
+                  <span className="lib-text-hit-title">{isDay ? formatFullDate(hit.note.id) : hit.note.title}</span>
+                  {!isDay && hit.note.directory && <span className="lib-text-hit-folder">{hit.note.directory}</span>}
                 </span>
                 {snippet && <span className="lib-text-hit-snippet">{snippetParts(snippet)}</span>}
               </button>

@@ -4,6 +4,7 @@ const ENTRIES: ReadonlyArray<[keys: string, caption: string]> = [
   ["Ctrl+Shift+O", "In file manager"],
   ["Alt+←", "Prev day"],
   ["Alt+→", "Next day"],
+  ["Ctrl+F", "Search all"],
 ];
 
 export function AboutShortcuts() {

@@ -233,6 +233,7 @@ describe("about", () => {
       ["Ctrl+Shift+O", "In file manager"],
       ["Alt+←", "Prev day"],
       ["Alt+→", "Next day"],
+      ["Ctrl+F", "Search all"],
     ]);
     const about = document.querySelector(".settings-subsection:last-of-type")!.textContent!;
     expect(about).toContain("notebook in your top bar");

@@ -30,3 +30,11 @@ export function formatDayHeading(key: string): string {
   if (!isValid(date)) return key;
   return format(date, DAY_HEADING_PATTERN);
 }
+
+// "Tuesday, December 15, 2026": a day named in full, where it stands among
+// other notes (a search's results).
+export function formatFullDate(key: string): string {
+  const date = parseDateKey(key);
+  if (!isValid(date)) return key;
+  return format(date, "EEEE, MMMM d, yyyy");
+}

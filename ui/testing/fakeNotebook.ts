@@ -350,6 +350,13 @@ export class FakeNotebook {
         return this.document(String(noteId));
       })
       .on("open_daily_note", ({ dateKey }) => this.openDaily(String(dateKey)))
+      // The native rule in short: its own block after a blank line.
+      .on("append_daily_note", ({ dateKey, text }) => {
+        const key = String(dateKey);
+        const before = this.openDaily(key).content;
+        this.writeDaily(key, before.trim() === "" ? `${String(text)}\n` : `${before.replace(/\n*$/, "\n\n")}${String(text)}\n`);
+        return this.openDaily(key);
+      })
       .on("create_library_note", ({ title, directory }) => {
         const id = this.uniqueId(typeof directory === "string" ? directory : "", String(title));
         this.writeNote(id, "");

@@ -133,6 +133,12 @@ export class NoteSession {
     this.autosave.flush();
   }
 
+  // After writeOut: true when the note's last save failed, so its edits
+  // are not on disk.
+  saveFailed(filePath: string): boolean {
+    return this.autosave.unsavedText(filePath) !== undefined;
+  }
+
   writeBeforeQuit(): Promise<void> {
     return writeBeforeQuit(this.autosave);
   }

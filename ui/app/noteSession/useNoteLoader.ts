@@ -1,7 +1,11 @@
 // Opens what the page's location names: runs after the first render and
 // whenever the location or the notebook changes. Only the newest run may
 // change what is shown; the library's lists are stored whenever they
-// arrive.
+// arrive. A day opens at once: the daily screen shows nothing of the
+// library, and the native side runs commands one at a time, so a listing
+// sent first would hold the day back for as long as a large library takes
+// to list. The listing is fetched beside the first day of a notebook only,
+// so that the library screen has it when it opens; that screen lists again.
 import { useEffect, useRef } from "react";
 import { openDailyNote, openLibraryNote } from "../../bridge/commands";
 import { messageOf } from "../../bridge/messages";
@@ -29,6 +33,8 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
   const { notebookPath, location, selectLibraryNote, lists } = setup;
   const { screen, dailyDateKey, selectedLibraryNoteId } = location;
   const loaderRun = useRef(0);
+  // The notebook whose listing the lists hold, once fetched here.
+  const listedFor = useRef<string | null>(null);
   // A day shown when it becomes today (tomorrow, planned the evening
   // before) is opened again as today, so a still-empty note gets its start.
   const opensAsToday = screen === "daily" && dailyDateKey === todayKey();
@@ -44,6 +50,7 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
     const isCurrent = () => loaderRun.current === run;
 
     if (!notebookPath) {
+      listedFor.current = null;
       lists.clear();
       selectLibraryNote(null);
       session.cleared();
@@ -59,15 +66,29 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
     }
 
     session.loadStarted();
+    const listBeside = () => {
+      if (listedFor.current === notebookPath) return;
+      listedFor.current = notebookPath;
+      lists.refresh(notebookPath).catch(() => {
+        // The library screen lists again, and reports a failure there.
+        if (listedFor.current === notebookPath) listedFor.current = null;
+      });
+    };
     const load = async (): Promise<NoteDocument | null | "replaced"> => {
-      const [listed] = await Promise.all([lists.refresh(notebookPath), session.savesSettled()]);
-      if (!isCurrent()) return "replaced";
       if (screen === "daily") {
+        await session.savesSettled();
+        if (!isCurrent()) return "replaced";
         const asToday = opensAsToday ? dayStartRef.current : undefined;
-        const day = await openDailyNote(notebookPath, dailyDateKey, asToday);
+        const opening = openDailyNote(notebookPath, dailyDateKey, asToday);
+        // Sent after the day, so it is answered after it.
+        listBeside();
+        const day = await opening;
         if (day.startNotice) onStartNoticeRef.current(day.startNotice);
         return day;
       }
+      const [listed] = await Promise.all([lists.refresh(notebookPath), session.savesSettled()]);
+      listedFor.current = notebookPath;
+      if (!isCurrent()) return "replaced";
       const chosen = listed.notes.find((entry) => entry.id === selectedLibraryNoteId) ?? listed.notes[0] ?? null;
       if ((chosen?.id ?? null) !== selectedLibraryNoteId) {
         // The selection moves to the note shown, which starts a new load.

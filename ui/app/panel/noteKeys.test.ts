@@ -23,6 +23,11 @@ test.each([
   ["Alt+Shift+Left", press("ArrowLeft", "ArrowLeft", { altKey: true, shiftKey: true }), null],
   ["Ctrl+Alt+Left switches workspaces", press("ArrowLeft", "ArrowLeft", { altKey: true, ctrlKey: true }), null],
   ["Alt+Up", press("ArrowUp", "ArrowUp", { altKey: true }), null],
+  ["Ctrl+F", press("f", "KeyF", { ctrlKey: true }), "search"],
+  ["Ctrl+F on a layout without Latin letters", press("а", "KeyF", { ctrlKey: true }), "search"],
+  ["Ctrl+F held down", press("f", "KeyF", { ctrlKey: true, repeat: true }), null],
+  ["Ctrl+Shift+F is not ours", press("F", "KeyF", { ctrlKey: true, shiftKey: true }), null],
+  ["plain F types", press("f", "KeyF"), null],
 ] as const)("%s", (_name, event, expected) => {
   expect(noteKeyAction(event)).toBe(expected);
 });

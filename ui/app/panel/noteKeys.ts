@@ -1,9 +1,10 @@
 import { useEffect, useRef } from "react";
 
 // The panel's own keys: Ctrl+O hands the note on screen to its default
-// application, Ctrl+Shift+O shows it in the file manager, and Alt+Left /
-// Alt+Right step through the days. Plain arrows stay with the editor.
-export type NoteKeyAction = "open-in-default-app" | "reveal-in-file-manager" | "previous-day" | "next-day";
+// application, Ctrl+Shift+O shows it in the file manager, Alt+Left /
+// Alt+Right step through the days, and Ctrl+F searches every note and day
+// from any screen. Plain arrows stay with the editor.
+export type NoteKeyAction = "open-in-default-app" | "reveal-in-file-manager" | "previous-day" | "next-day" | "search";
 
 type KeyFacts = Pick<KeyboardEvent, "key" | "code" | "ctrlKey" | "metaKey" | "altKey" | "shiftKey" | "repeat">;
 
@@ -11,11 +12,13 @@ export function noteKeyAction(event: KeyFacts): NoteKeyAction | null {
   if (event.metaKey) return null;
   // The letter the layout types, as other programs read shortcuts; on a
   // layout without Latin letters, the key where O sits.
-  const isO = /^[a-z]$/i.test(event.key) ? event.key.toLowerCase() === "o" : event.code === "KeyO";
-  if (event.ctrlKey && !event.altKey && isO) {
+  const letter = (latin: string) =>
+    /^[a-z]$/i.test(event.key) ? event.key.toLowerCase() === latin : event.code === `Key${latin.toUpperCase()}`;
+  if (event.ctrlKey && !event.altKey && letter("o")) {
     if (event.repeat) return null;
     return event.shiftKey ? "reveal-in-file-manager" : "open-in-default-app";
   }
+  if (event.ctrlKey && !event.altKey && !event.shiftKey && letter("f")) return event.repeat ? null : "search";
   if (event.altKey && !event.ctrlKey && !event.shiftKey) {
     if (event.key === "ArrowLeft") return "previous-day";
     if (event.key === "ArrowRight") return "next-day";

@@ -39,3 +39,18 @@ export function pastedMarkdown(editor: Editor, text: string, resolveImagePath: (
   const open = (node: ProseMirrorNode | null) => (node?.type.name === "paragraph" ? 1 : 0);
   return new Slice(doc.content, open(doc.firstChild), open(doc.lastChild));
 }
+
+// Adds Markdown blocks after the document's last block, as one undoable
+// edit that leaves the caret where it is: text that arrives from outside
+// (`kelpa --append`) while the user types. An empty document takes them in
+// place of its one empty paragraph.
+export function appendMarkdown(editor: Editor, text: string, resolveImagePath: (path: string) => string): void {
+  const blocks = readMarkdown(editor.schema, text, resolveImagePath).doc.content;
+  if (blocks.size === 0) return;
+  const { doc } = editor.state;
+  const isEmpty = doc.childCount === 1 && doc.firstChild!.isTextblock && doc.firstChild!.content.size === 0;
+  const transaction = isEmpty
+    ? editor.state.tr.replaceWith(0, doc.content.size, blocks)
+    : editor.state.tr.insert(doc.content.size, blocks);
+  editor.view.dispatch(transaction);
+}
