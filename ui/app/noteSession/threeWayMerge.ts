@@ -1,0 +1,82 @@
+// Joins two edits of one note made from the same text: kelpa's (the
+// editor) and another program's (the disk), both from the text kelpa last
+// read or wrote. node-diff3 finds where each side changed the base.
+//
+// Markdown keeps a whole paragraph on one line, so two edits to one
+// paragraph would always collide line by line: lines both sides changed are
+// merged again word by word. Both sides only adding text at the same place
+// (two devices appending to one day) is no collision: both are kept, the
+// disk's first, since it was written first. Anything else that both sides
+// changed cannot be joined without choosing, and is a conflict.
+import { diff3Merge } from "node-diff3";
+
+export type MergeOutcome = { kind: "merged"; text: string } | { kind: "conflict" };
+
+export function mergeTexts(base: string, ours: string, theirs: string): MergeOutcome {
+  if (ours === theirs) return { kind: "merged", text: ours };
+  if (ours === base) return { kind: "merged", text: theirs };
+  if (theirs === base) return { kind: "merged", text: ours };
+  const merged = mergeRuns(linesOf(ours), linesOf(base), linesOf(theirs), mergeChangedLines);
+  if (merged === null) return { kind: "conflict" };
+  return { kind: "merged", text: merged.join(lineEndingOf(base, ours, theirs)) };
+}
+
+// The lines without their endings; a text that ends with a line break ends
+// with an empty line, so whether it had one survives the merge.
+function linesOf(text: string): string[] {
+  return text.split(/\r?\n/);
+}
+
+// The line ending a file is written with: the one a side changed it to,
+// else the one it had.
+function lineEndingOf(base: string, ours: string, theirs: string): string {
+  const ending = (text: string) => (/\r\n/.test(text) ? "\r\n" : /\n/.test(text) ? "\n" : null);
+  const was = ending(base);
+  const mine = ending(ours);
+  const other = ending(theirs);
+  if (mine && mine !== was) return mine;
+  return other ?? mine ?? was ?? "\n";
+}
+
+// The merged run, or null when the sides collide. `collided` joins what
+// both sides changed in one place (given as ours, base, theirs), or gives
+// null.
+function mergeRuns(
+  ours: string[],
+  base: string[],
+  theirs: string[],
+  collided: (ours: string[], base: string[], theirs: string[]) => string[] | null,
+): string[] | null {
+  const out: string[] = [];
+  for (const region of diff3Merge(ours, base, theirs, { excludeFalseConflicts: true })) {
+    if (region.ok) {
+      out.push(...region.ok);
+      continue;
+    }
+    const { a, o, b } = region.conflict!;
+    if (o.length === 0) {
+      // Both only added here: the disk's text was there first.
+      out.push(...b, ...a);
+      continue;
+    }
+    const joined = collided(a, o, b);
+    if (joined === null) return null;
+    out.push(...joined);
+  }
+  return out;
+}
+
+// Lines both sides changed, merged word by word. A side that removed the
+// lines outright while the other edited them is a conflict: joining would
+// either bring back what was deleted or drop the edit.
+function mergeChangedLines(ours: string[], base: string[], theirs: string[]): string[] | null {
+  if (ours.length === 0 || theirs.length === 0) return null;
+  const merged = mergeRuns(wordsOf(ours.join("\n")), wordsOf(base.join("\n")), wordsOf(theirs.join("\n")), () => null);
+  return merged === null ? null : merged.join("").split("\n");
+}
+
+// Words, runs of white space (line breaks included) and single marks: a
+// word changed on one side and its neighbour on the other are apart.
+function wordsOf(text: string): string[] {
+  return text.match(/[\p{L}\p{N}_]+|[^\S\n]+|\n|[^\p{L}\p{N}_\s]/gu) ?? [];
+}
