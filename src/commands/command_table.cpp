@@ -45,8 +45,14 @@ const std::vector<CommandRow>& command_rows() {
       on_worker(
           row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder)),
       on_worker(row<String>("delete_note", {"filePath"}, notes::delete_note)),
-      on_worker(row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"},
-                                                    notes::save_note)),
+      on_worker(row<String, String, OptionalString, OptionalBoolean>(
+          "save_note", {"filePath", "content", "baseVersion", "refuseIfChanged"},
+          [](std::string file_path, std::string content, std::optional<std::string> base_version,
+             std::optional<bool> refuse_if_changed) {
+            return notes::save_note(file_path, content, base_version,
+                                    refuse_if_changed.value_or(false) ? notes::WhenChanged::refuse
+                                                                      : notes::WhenChanged::keep_copy);
+          })),
       on_worker(row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
                                                    notes::save_pasted_image)),
       on_worker(row<String>("save_clipboard_image", {"noteFilePath"}, save_clipboard_image)),

@@ -103,6 +103,21 @@ TEST_F(InvokeAnswers, ASaveAnswerKeepsItsFirstKeysFirst) {
   EXPECT_GT(run.out.find(",\"conflictPath\":\"/"), run.out.find(",\"version\":")) << run.out;
 }
 
+TEST_F(InvokeAnswers, ASaveAskedToRefuseLeavesAChangedNoteAndMakesNoCopy) {
+  const std::string key = "2026-12-15";
+  Answer opened(invoke("open_daily_note", args({{"dateKey", json_quote(key)}})));
+  const fs::path day = root_ / "daily" / (key + ".md");
+  write_file(day, "written on the phone\n");
+  const RunResult run = invoke("save_note", "{\"filePath\":" + json_quote(day.string()) +
+                                                ",\"content\":\"typed in kelpa\",\"baseVersion\":" +
+                                                json_quote(opened.text("version")) + ",\"refuseIfChanged\":true}");
+  EXPECT_NE(run.out.find("\"conflictPath\":\"\",\"refused\":true}"), std::string::npos) << run.out;
+  EXPECT_EQ(testing::read_file(day), "written on the phone\n");
+  const RunResult wrong = invoke("save_note", "{\"filePath\":" + json_quote(day.string()) +
+                                                  ",\"content\":\"x\",\"refuseIfChanged\":\"yes\"}");
+  EXPECT_NE(wrong.err.find("\"refuseIfChanged\" must be a boolean or null"), std::string::npos) << wrong.err;
+}
+
 TEST_F(InvokeAnswers, WatchingANoteAnswersItsVersionAndRefusesOtherFiles) {
   const std::string key = "2026-12-15";
   Answer opened(invoke("open_daily_note", args({{"dateKey", json_quote(key)}})));

@@ -43,6 +43,7 @@ void write_json(JsonWriter& out, const notes::SaveNoteResult& result) {
       .key("updatedAtMs").number(result.updated_at_ms)
       .key("version").string(result.version)
       .key("conflictPath").string(result.conflict_path)
+      .key("refused").boolean(result.refused)
       .end_object();
 }
 

@@ -53,6 +53,9 @@ struct SaveNoteResult {
   // base version (the note itself keeps the other program's text); empty
   // otherwise.
   std::string conflict_path;
+  // True when the note had changed on disk and the save was asked to write
+  // nothing in that case: neither the note nor a copy was written.
+  bool refused = false;
 };
 
 struct PastedImage {

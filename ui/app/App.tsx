@@ -182,6 +182,7 @@ export function App() {
             documentKey={`${shown.note.filePath}#${shown.diskRevision}`}
             noteFilePath={shown.note.filePath}
             value={session.editorText}
+            keepsView={shown.keepsView}
             isLoading={shown.isLoading}
             focusToken={nav.focusToken}
             onChange={session.edited}

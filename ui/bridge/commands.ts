@@ -110,10 +110,17 @@ export function deleteLibraryFolder(folderPath: string, directory: string): Prom
 }
 
 // With a base version, a note another program changed since then is not
-// replaced: the text goes to a conflict copy (SaveNoteResult.conflictPath).
-export function saveNote(filePath: string, content: string, baseVersion?: string): Promise<SaveNoteResult> {
+// replaced: the text goes to a conflict copy (SaveNoteResult.conflictPath),
+// or, with `refuseIfChanged`, nowhere (SaveNoteResult.refused).
+export function saveNote(
+  filePath: string,
+  content: string,
+  baseVersion?: string,
+  refuseIfChanged = false,
+): Promise<SaveNoteResult> {
   const args: CommandArgs = { filePath, content };
   if (baseVersion !== undefined) args.baseVersion = baseVersion;
+  if (refuseIfChanged) args.refuseIfChanged = true;
   return invokeCommand("save_note", args);
 }
 

@@ -23,7 +23,7 @@ export const COMMANDS = {
   rename_library_note: ["folderPath", "noteId", "title"],
   delete_library_folder: ["folderPath", "directory"],
   delete_note: ["filePath"],
-  save_note: ["filePath", "content", "baseVersion"],
+  save_note: ["filePath", "content", "baseVersion", "refuseIfChanged"],
   save_pasted_image: ["noteFilePath", "bytes", "mimeType"],
   save_clipboard_image: ["noteFilePath"],
   reveal_note_in_finder: ["filePath"],

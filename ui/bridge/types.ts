@@ -41,6 +41,9 @@ export interface SaveNoteResult {
   // Where the text went when another program had changed the note since its
   // base version; empty otherwise.
   conflictPath?: string;
+  // True when the note had changed on disk and the save, asked to refuse
+  // then, wrote nothing (neither the note nor a copy).
+  refused?: boolean;
 }
 
 export interface PastedImage {

@@ -14,6 +14,8 @@ const MERGES: Array<[string, string, string, string, string]> = [
   ["one side deletes a paragraph the other appends to", "Keep.\n\nGone soon.\n\nEnd.\n", "Keep.\n\nEnd.\n", "Keep.\n\nGone soon. More.\n\nEnd.\n", CONFLICT],
   ["one side deletes, the other edits elsewhere", "A.\n\nB.\n\nC.\n\nD.\n", "A.\n\nC.\n\nD.\n", "A.\n\nB.\n\nC.\n\nD, edited.\n", "A.\n\nC.\n\nD, edited.\n"],
   ["text added at the end on both sides: the disk's first", "# Day\n\n- woke\n", "# Day\n\n- woke\n- typed here\n", "# Day\n\n- woke\n- synced in\n", "# Day\n\n- woke\n- synced in\n- typed here\n"],
+  ["a word added to a line, a line added after it", "- woke\n", "- woke early\n", "- woke\n- ran\n", "- woke early\n- ran\n"],
+  ["a line added after a line, a word added to it", "- woke\n", "- woke\n- ran\n", "- woke early\n", "- woke early\n- ran\n"],
   ["paragraphs added at the end on both sides", "# Day\n", "# Day\n\nMine.\n", "# Day\n\nTheirs.\n", "# Day\n\nTheirs.\n\nMine.\n"],
   ["words added at the same place in a line: the disk's first", "Buy milk.\n", "Buy milk and eggs.\n", "Buy milk and bread.\n", "Buy milk and bread and eggs.\n"],
   ["CRLF file", "One.\r\n\r\nTwo.\r\n", "One!\r\n\r\nTwo.\r\n", "One.\r\n\r\nTwo!\r\n", "One!\r\n\r\nTwo!\r\n"],

@@ -16,9 +16,20 @@ export function mergeTexts(base: string, ours: string, theirs: string): MergeOut
   if (ours === theirs) return { kind: "merged", text: ours };
   if (ours === base) return { kind: "merged", text: theirs };
   if (theirs === base) return { kind: "merged", text: ours };
-  const merged = mergeRuns(linesOf(ours), linesOf(base), linesOf(theirs), mergeChangedLines);
+  const [mine, was, other] = [linesOf(ours), linesOf(base), linesOf(theirs)];
+  // Lines all three share at either end are left out of the diff: edits
+  // are usually a few lines in a long note.
+  const shortest = Math.min(mine.length, was.length, other.length);
+  let head = 0;
+  while (head < shortest && mine[head] === was[head] && other[head] === was[head]) head++;
+  let tail = 0;
+  const at = (lines: string[]) => lines[lines.length - 1 - tail];
+  while (tail < shortest - head && at(mine) === at(was) && at(other) === at(was)) tail++;
+  const middle = (lines: string[]) => lines.slice(head, lines.length - tail);
+  const merged = mergeRuns(middle(mine), middle(was), middle(other), (a, b) => [...b, ...a], mergeChangedLines);
   if (merged === null) return { kind: "conflict" };
-  return { kind: "merged", text: merged.join(lineEndingOf(base, ours, theirs)) };
+  const lines = [...was.slice(0, head), ...merged, ...was.slice(was.length - tail)];
+  return { kind: "merged", text: lines.join(lineEndingOf(base, ours, theirs)) };
 }
 
 // The lines without their endings; a text that ends with a line break ends
@@ -38,13 +49,14 @@ function lineEndingOf(base: string, ours: string, theirs: string): string {
   return other ?? mine ?? was ?? "\n";
 }
 
-// The merged run, or null when the sides collide. `collided` joins what
-// both sides changed in one place (given as ours, base, theirs), or gives
-// null.
+// The merged run, or null when the sides collide. `bothAdded` orders what
+// both sides only added at one place; `collided` joins what both sides
+// changed in one place (given as ours, base, theirs), or gives null.
 function mergeRuns(
   ours: string[],
   base: string[],
   theirs: string[],
+  bothAdded: (ours: string[], theirs: string[]) => string[],
   collided: (ours: string[], base: string[], theirs: string[]) => string[] | null,
 ): string[] | null {
   const out: string[] = [];
@@ -55,8 +67,7 @@ function mergeRuns(
     }
     const { a, o, b } = region.conflict!;
     if (o.length === 0) {
-      // Both only added here: the disk's text was there first.
-      out.push(...b, ...a);
+      out.push(...bothAdded(a, b));
       continue;
     }
     const joined = collided(a, o, b);
@@ -71,8 +82,22 @@ function mergeRuns(
 // either bring back what was deleted or drop the edit.
 function mergeChangedLines(ours: string[], base: string[], theirs: string[]): string[] | null {
   if (ours.length === 0 || theirs.length === 0) return null;
-  const merged = mergeRuns(wordsOf(ours.join("\n")), wordsOf(base.join("\n")), wordsOf(theirs.join("\n")), () => null);
+  const merged = mergeRuns(
+    wordsOf(ours.join("\n")),
+    wordsOf(base.join("\n")),
+    wordsOf(theirs.join("\n")),
+    wordsAddedAtOnePlace,
+    () => null,
+  );
   return merged === null ? null : merged.join("").split("\n");
+}
+
+// Words both sides added at one place: the disk's first, since it was
+// written first, except that words which carry on the line go before new
+// lines (a word added at a line's end, new lines added after it).
+function wordsAddedAtOnePlace(ours: string[], theirs: string[]): string[] {
+  const startsLine = (words: string[]) => words[0] === "\n";
+  return startsLine(theirs) && !startsLine(ours) ? [...ours, ...theirs] : [...theirs, ...ours];
 }
 
 // Words, runs of white space (line breaks included) and single marks: a
