@@ -33,7 +33,8 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "open_note_in_default_app", "toggle_main_window",   "hide_main_window",
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
-                         "watch_note",           "list_library_notes_grouped", "save_clipboard_image"};
+                         "watch_note",           "list_library_notes_grouped", "save_clipboard_image",
+                         "list_note_conflicts",  "open_note_conflict",       "resolve_note_conflict"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;
 }

@@ -4,6 +4,7 @@
 
 #include "base/os_error.hpp"
 
+#include "notes/note_conflicts.hpp"
 #include "notes/atomic_write.hpp"
 #include "notes/date_key.hpp"
 #include "notes/note_version.hpp"
@@ -55,6 +56,7 @@ Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::
   note.content = std::move(content).value();
   note.updated_at_ms = updated_at_ms(file);
   note.version = std::move(version);
+  note.other_versions = other_versions_of(file);
   return note;
 }
 

@@ -6,7 +6,10 @@ import { type CommandName } from "./contract";
 import { expandGroupedListing, type GroupedNoteListing } from "./groupedListing";
 import { kelpaRuntime } from "./kelpaRuntime";
 import type {
+  ConflictChoice,
   FolderSummary,
+  NoteConflict,
+  ResolvedConflict,
   LibrarySearchHit,
   NoteDocument,
   NoteSummary,
@@ -81,6 +84,29 @@ export function searchLibraryNotes(folderPath: string, query: string): Promise<L
 
 export function openLibraryNote(folderPath: string, noteId: string): Promise<NoteDocument> {
   return invokeCommand("open_library_note", { folderPath, noteId });
+}
+
+export function listNoteConflicts(folderPath: string): Promise<NoteConflict[]> {
+  return invokeCommand("list_note_conflicts", { folderPath });
+}
+
+export function openNoteConflict(folderPath: string, conflict: { notePath: string; conflictPath: string }): Promise<string> {
+  return invokeCommand("open_note_conflict", { folderPath, notePath: conflict.notePath, conflictPath: conflict.conflictPath });
+}
+
+// `baseVersion`: the note's version as the page read it; a note changed
+// since is left alone and the answer says so.
+export function resolveNoteConflict(
+  folderPath: string,
+  conflict: { notePath: string; conflictPath: string },
+  choice: ConflictChoice,
+  baseVersion: string | undefined,
+  content?: string,
+): Promise<ResolvedConflict> {
+  const args: CommandArgs = { folderPath, notePath: conflict.notePath, conflictPath: conflict.conflictPath, choice };
+  if (content !== undefined) args.content = content;
+  if (baseVersion !== undefined) args.baseVersion = baseVersion;
+  return invokeCommand("resolve_note_conflict", args);
 }
 
 export function createLibraryNote(

@@ -8,6 +8,9 @@ export interface NoteSummary {
   relativePath: string;
   directory: string;
   updatedAtMs: number;
+  // Conflict copies sync tools left beside the note (their paths): other
+  // versions waiting for the user. Absent when there are none.
+  otherVersions?: string[];
 }
 
 export interface FolderSummary {
@@ -31,6 +34,28 @@ export interface NoteDocument {
   updatedAtMs: number;
   // The file's version when its text was read: the base a later save states.
   version?: string;
+  // As in NoteSummary.
+  otherVersions?: string[];
+}
+
+// A conflict copy and the note it belongs to.
+export interface NoteConflict {
+  notePath: string;
+  conflictPath: string;
+  tool: "syncthing" | "nextcloud" | "dropbox" | "owncloud" | "kelpa";
+  kind: "daily" | "library";
+  noteId: string;
+}
+
+// keepNote: the note stays; takeOther: the copy's text replaces it; useText:
+// the given text (a merge) replaces it; keepAsNote: the copy becomes a note
+// of its own. The copy is deleted once that is on disk.
+export type ConflictChoice = "keepNote" | "takeOther" | "useText" | "keepAsNote";
+
+export interface ResolvedConflict {
+  notePath: string;
+  version: string;
+  keptAs: string;
 }
 
 export interface SaveNoteResult {
