@@ -30,6 +30,8 @@ import { useNativeEvent } from "./useNativeEvent";
 import { useNavigation } from "./useNavigation";
 import { useNoteFileActions } from "./useNoteFileActions";
 import { useTextSearch } from "./useTextSearch";
+import { useOtherVersions } from "./useOtherVersions";
+import { OtherVersionView, toolLabel } from "../conflicts/OtherVersionView";
 
 const LibraryScreen = lazyScreen(() => import("./LibraryScreen").then((module) => module.LibraryScreen));
 const SettingsPanel = lazyScreen(() => import("../settings/SettingsPanel").then((module) => module.SettingsPanel));
@@ -114,6 +116,7 @@ export function App() {
   });
 
   const isNoteScreen = hasNotebook && (screen === "daily" || screen === "library-editor");
+  const versions = useOtherVersions(session, isNoteScreen ? shown.note : null, notebookPath, lists.refresh);
   const fileActions = useNoteFileActions(session, shown.note, isNoteScreen, shown.isLoading);
   const handOver = (action: () => void) => () => {
     if (!fileActions.canHandOver) return false;
@@ -177,7 +180,29 @@ export function App() {
     body = (
       <main className="panel-body">
         {shown.errorMessage && <div className="inline-message error">{shown.errorMessage}</div>}
-        {shown.note ? (
+        {versions.waiting > 0 && !versions.compared && (
+          <div className="inline-message versions">
+            <span>
+              {screen === "daily" ? "This day" : "This note"} has{" "}
+              {versions.waiting === 1 ? "another version" : `${versions.waiting} other versions`} waiting, left by a sync.
+            </span>
+            <button type="button" disabled={versions.busy} onClick={versions.compare}>
+              Compare
+            </button>
+          </div>
+        )}
+        {shown.note && versions.compared ? (
+          <OtherVersionView
+            noteTitle={shown.note.title}
+            noteText={versions.compared.noteText}
+            otherText={versions.compared.otherText}
+            source={toolLabel(versions.compared.conflict.tool)}
+            fileName={versions.compared.conflict.conflictPath.split("/").pop() ?? ""}
+            busy={versions.busy}
+            onChoose={versions.choose}
+            onClose={versions.close}
+          />
+        ) : shown.note ? (
           <MarkdownEditor
             documentKey={`${shown.note.filePath}#${shown.diskRevision}`}
             noteFilePath={shown.note.filePath}

@@ -269,6 +269,13 @@ export class NoteSession {
     void this.reload(false);
   }
 
+  // Reads the note again even when its version is the one kelpa knows (its
+  // other versions may have changed): after the user settled one. Edits are
+  // written first (writeOut).
+  refreshFromDisk(): void {
+    void this.reload(true);
+  }
+
   private hasUnsavedEdits(): boolean {
     const note = this.live.activeNote;
     return !note || this.live.editorContent !== note.content || this.autosave.isBusy();
