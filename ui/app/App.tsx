@@ -98,7 +98,7 @@ export function App() {
     deletes.closeDialogs();
     rename.cancelRename();
     days.showToday();
-    session.checkDisk();
+    session.checkDiskOnShow();
   });
 
   // Escape at window level: the topmost sheet or dialog, then one step back,

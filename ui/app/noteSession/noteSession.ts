@@ -269,6 +269,25 @@ export class NoteSession {
     void this.reload(false);
   }
 
+  // When the panel is shown: the same, and the other versions a sync may
+  // have left beside the note meanwhile without touching it.
+  checkDiskOnShow(): void {
+    void this.reload(false).then(() => this.checkOtherVersions());
+  }
+
+  // A sync may leave another version beside the note without touching the
+  // note itself: the list of them is read again.
+  private async checkOtherVersions(): Promise<void> {
+    const notebookPath = this.host.notebookPath();
+    const note = this.live.activeNote;
+    if (!notebookPath || !note || this.live.isLoading) return;
+    const fresh = await readAgainIfChanged(notebookPath, note, true);
+    const now = this.live.activeNote;
+    if (!fresh || this.live.isLoading || now?.filePath !== note.filePath) return;
+    const names = (list: string[] | undefined) => (list ?? []).join("\n");
+    if (names(now.otherVersions) !== names(fresh.otherVersions)) this.setNote({ ...now, otherVersions: fresh.otherVersions });
+  }
+
   // Reads the note again even when its version is the one kelpa knows (its
   // other versions may have changed): after the user settled one. Edits are
   // written first (writeOut).
@@ -308,7 +327,7 @@ export class NoteSession {
     this.autosave.noteRead(fresh);
     if (fresh.content === now.content && !force) {
       // Only the version moved (kelpa's own save, or the same text again).
-      this.setNote({ ...now, version: fresh.version, updatedAtMs: fresh.updatedAtMs });
+      this.setNote({ ...now, version: fresh.version, updatedAtMs: fresh.updatedAtMs, otherVersions: fresh.otherVersions });
       return;
     }
     // A fresh document: a new editor, so undo never mixes in the other
