@@ -52,7 +52,8 @@ test.each([
   fireEvent.click(screen.getByRole("button", { name: "Compare" }));
   await advance(50);
   expect(screen.getByText("From the laptop")).toBeTruthy();
-  expect(document.querySelector(".diff-other")?.textContent).toContain("From the laptop");
+  const added = [...document.querySelectorAll(".diff-other .diff-text")].map((row) => row.textContent?.trim());
+  expect(added.filter(Boolean)).toEqual(["From the laptop"]);
   fireEvent.click(screen.getByRole("button", { name: button }));
   await advance(50);
   const [resolved] = fake.callsOf("resolve_note_conflict");

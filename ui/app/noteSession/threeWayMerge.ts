@@ -8,7 +8,7 @@
 // (two devices appending to one day) is no collision: both are kept, the
 // disk's first, since it was written first. Anything else that both sides
 // changed cannot be joined without choosing, and is a conflict.
-import { diff3Merge } from "node-diff3";
+import { diff3MergeRegions } from "node-diff3";
 
 export type MergeOutcome = { kind: "merged"; text: string } | { kind: "conflict" };
 
@@ -60,12 +60,21 @@ function mergeRuns(
   collided: (ours: string[], base: string[], theirs: string[]) => string[] | null,
 ): string[] | null {
   const out: string[] = [];
-  for (const region of diff3Merge(ours, base, theirs, { excludeFalseConflicts: true })) {
-    if (region.ok) {
-      out.push(...region.ok);
+  const runs = { a: ours, o: base, b: theirs };
+  const keys = collided === refuse ? (items: string[]) => items : inContext;
+  for (const region of diff3MergeRegions(keys(ours), keys(base), keys(theirs))) {
+    if (region.stable) {
+      out.push(...runs[region.buffer].slice(region.bufferStart, region.bufferStart + region.bufferLength));
       continue;
     }
-    const { a, o, b } = region.conflict!;
+    const a = ours.slice(region.aStart, region.aStart + region.aLength);
+    const o = base.slice(region.oStart, region.oStart + region.oLength);
+    const b = theirs.slice(region.bStart, region.bStart + region.bLength);
+    if (a.length === b.length && a.every((item, i) => item === b[i])) {
+      // Both sides made the same change.
+      out.push(...a);
+      continue;
+    }
     if (o.length === 0) {
       out.push(...bothAdded(a, b));
       continue;
@@ -75,6 +84,21 @@ function mergeRuns(
     out.push(...joined);
   }
   return out;
+}
+
+// Words that both sides changed at one place are not merged further.
+const refuse = (): null => null;
+
+// Lines with their neighbours, as node-diff3 compares them. A note
+// repeats some lines many times (blank lines, code fences), and the
+// library's longest-common-run search slows down with the square of such
+// repeats; a line with its neighbours is nearly always unique. An edit then
+// marks its neighbours changed too, so edits within a line of each other
+// meet in one place and are merged word by word. (Words are compared as
+// they are: words added side by side must stay apart.)
+function inContext(items: string[]): string[] {
+  const edge = "\u0001";
+  return items.map((item, i) => `${items[i - 1] ?? edge}\u0000${item}\u0000${items[i + 1] ?? edge}`);
 }
 
 // Lines both sides changed, merged word by word. A side that removed the
@@ -87,7 +111,7 @@ function mergeChangedLines(ours: string[], base: string[], theirs: string[]): st
     wordsOf(base.join("\n")),
     wordsOf(theirs.join("\n")),
     wordsAddedAtOnePlace,
-    () => null,
+    refuse,
   );
   return merged === null ? null : merged.join("").split("\n");
 }
