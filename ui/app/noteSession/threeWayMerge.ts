@@ -17,6 +17,8 @@ export function mergeTexts(base: string, ours: string, theirs: string): MergeOut
   if (ours === base) return { kind: "merged", text: theirs };
   if (theirs === base) return { kind: "merged", text: ours };
   const [mine, was, other] = [linesOf(ours), linesOf(base), linesOf(theirs)];
+  const apart = editsApart(was, mine, other);
+  if (apart) return { kind: "merged", text: apart.join(lineEndingOf(base, ours, theirs)) };
   // Lines all three share at either end are left out of the diff: edits
   // are usually a few lines in a long note.
   const shortest = Math.min(mine.length, was.length, other.length);
@@ -30,6 +32,41 @@ export function mergeTexts(base: string, ours: string, theirs: string): MergeOut
   if (merged === null) return { kind: "conflict" };
   const lines = [...was.slice(0, head), ...merged, ...was.slice(was.length - tail)];
   return { kind: "merged", text: lines.join(lineEndingOf(base, ours, theirs)) };
+}
+
+// The stretch of the base a side changed: from its first changed line to
+// its last, and where that stretch ends in the side.
+interface ChangedStretch {
+  start: number;
+  baseEnd: number;
+  sideEnd: number;
+}
+
+function changedStretch(base: string[], side: string[]): ChangedStretch {
+  const shortest = Math.min(base.length, side.length);
+  let start = 0;
+  while (start < shortest && base[start] === side[start]) start++;
+  let tail = 0;
+  while (tail < shortest - start && base[base.length - 1 - tail] === side[side.length - 1 - tail]) tail++;
+  return { start, baseEnd: base.length - tail, sideEnd: side.length - tail };
+}
+
+// The usual case, found without a diff: each side changed one stretch of
+// the note, with unchanged lines between the two. Each stretch is then
+// taken as that side wrote it. Null when the stretches meet.
+function editsApart(base: string[], ours: string[], theirs: string[]): string[] | null {
+  const mine = changedStretch(base, ours);
+  const other = changedStretch(base, theirs);
+  const join = (first: ChangedStretch, firstLines: string[], second: ChangedStretch, secondLines: string[]) => [
+    ...base.slice(0, first.start),
+    ...firstLines.slice(first.start, first.sideEnd),
+    ...base.slice(first.baseEnd, second.start),
+    ...secondLines.slice(second.start, second.sideEnd),
+    ...base.slice(second.baseEnd),
+  ];
+  if (mine.baseEnd < other.start) return join(mine, ours, other, theirs);
+  if (other.baseEnd < mine.start) return join(other, theirs, mine, ours);
+  return null;
 }
 
 // The lines without their endings; a text that ends with a line break ends
