@@ -17,7 +17,7 @@ try {
   await watcher.waitForEvent((e) => e.event === "ready", { what: "the fake watcher" });
   const portal = desktop.startService(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/fake_shortcuts_portal.py")]);
   await portal.waitForEvent((e) => e.event === "ready", { what: "the fake portal" });
-  desktop.startKelpa([], { XDG_SESSION_TYPE: "wayland" });
+  desktop.startKelpa(["--background"], { XDG_SESSION_TYPE: "wayland" });
   await watcher.waitForEvent((e) => e.event === "registered", { ms: 30000, what: "kelpa" });
   await portal.waitForEvent((e) => e.event === "BindShortcuts", { ms: 30000, what: "the shortcut" });
 

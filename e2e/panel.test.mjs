@@ -62,7 +62,7 @@ describe("a screen at scale 2", () => {
   let desktop;
   before(async () => {
     desktop = await startDesktop({ width: 2880, height: 1800, trayAt: "center" });
-    desktop.startKelpa([], { GDK_SCALE: "2" });
+    desktop.startKelpa(["--background"], { GDK_SCALE: "2" });
     await desktop.trayIcon();
   });
   after(() => desktop?.stop());
@@ -114,12 +114,20 @@ describe("one running kelpa", () => {
     assert.equal(panel.width, PANEL.width);
   });
 
-  test("a second launch shows the running panel and ends with status 0", async () => {
+  test("launching kelpa again toggles the running panel and ends with status 0", async () => {
     await desktop.clickTray();
     await desktop.waitForPanelHidden();
-    const second = await desktop.runKelpa();
-    assert.deepEqual({ code: second.code, signal: second.signal }, { code: 0, signal: null });
-    await desktop.waitForPanelShownAndFocused();
+    for (const shown of [true, false, true]) {
+      const again = await desktop.runKelpa();
+      assert.deepEqual({ code: again.code, signal: again.signal }, { code: 0, signal: null });
+      if (shown) await desktop.waitForPanelShownAndFocused();
+      else await desktop.waitForPanelHidden();
+    }
+    // A login start that finds kelpa running leaves its panel as it is.
+    const login = await desktop.runKelpa(["--background"]);
+    assert.deepEqual({ code: login.code, signal: login.signal }, { code: 0, signal: null });
+    await sleep(300);
+    assert.equal(await desktop.isPanelShown(), true);
     // Still one tray icon.
     const icons = [];
     for (const window of await desktop.search("--onlyvisible", "--classname", "^kelpa$")) {

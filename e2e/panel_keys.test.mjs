@@ -43,7 +43,7 @@ describe("Escape and showing the panel, with a real keyboard and tray", () => {
     await writeFile(join(notebook, "notes", "plan.md"), "the plan\n");
 
     driver = await startDriver(desktop.env);
-    page = await Session.create(driver, KELPA, ["--automation"]);
+    page = await Session.create(driver, KELPA, ["--automation", "--background"]);
     await page.setTimeouts({ script: 20000 });
     await desktop.trayIcon();
     await waitFor(() => page.evaluate("return !!document.querySelector('.app-shell');"), { what: "the page" });

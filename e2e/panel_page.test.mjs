@@ -19,7 +19,7 @@ describe("the panel and its page", () => {
   before(async () => {
     desktop = await startDesktop({ trayAt: "center" });
     driver = await startDriver(desktop.env);
-    page = await Session.create(driver, KELPA, ["--automation"]);
+    page = await Session.create(driver, KELPA, ["--automation", "--background"]);
     await page.setTimeouts({ script: 20000 });
     await desktop.trayIcon();
     await page.evaluate(`window.__openedCount = 0;

@@ -78,7 +78,7 @@ describe("global shortcut", () => {
   before(async () => {
     desktop = await startDesktop();
     driver = await startDriver(desktop.env);
-    session = await Session.create(driver, KELPA, ["--automation"]);
+    session = await Session.create(driver, KELPA, ["--automation", "--background"]);
     await session.setTimeouts({ script: 30000 });
     await desktop.trayIcon();
   });
@@ -90,7 +90,7 @@ describe("global shortcut", () => {
   });
 
   test("the command grabs the combination; a press toggles the panel over another application", async () => {
-    assert.deepEqual(await sync("  CmdOrControl+Shift+M  "), { value: "Active: CmdOrControl+Shift+M" });
+    assert.deepEqual(await sync("  CmdOrControl+Shift+M  "), { value: "Active: Ctrl+Shift+M" });
     await desktop.openOtherWindow();
     assert.equal(await desktop.isPanelShown(), false);
 
@@ -107,7 +107,7 @@ describe("global shortcut", () => {
   });
 
   test("asking again for the same text keeps the registration", async () => {
-    assert.deepEqual(await sync("CmdOrControl+Shift+M"), { value: "Active: CmdOrControl+Shift+M" });
+    assert.deepEqual(await sync("CmdOrControl+Shift+M"), { value: "Active: Ctrl+Shift+M" });
     await press("ctrl+shift+m");
     await desktop.waitForPanelShownAndFocused();
     await press("ctrl+shift+m");
@@ -128,7 +128,7 @@ describe("global shortcut", () => {
       await other.release();
     }
 
-    assert.deepEqual(await sync("CmdOrControl+Shift+M"), { value: "Active: CmdOrControl+Shift+M" });
+    assert.deepEqual(await sync("CmdOrControl+Shift+M"), { value: "Active: Ctrl+Shift+M" });
     await press("ctrl+shift+m");
     await desktop.waitForPanelShownAndFocused();
     await press("ctrl+shift+m");

@@ -15,11 +15,12 @@ const WAYLAND = { XDG_SESSION_TYPE: "wayland", XDG_CURRENT_DESKTOP: "KDE" };
 describe("the shortcut through the portal", () => {
   let desktop;
   let portal;
+  let kelpa;
   before(async () => {
     desktop = await startDesktop();
     portal = desktop.startService(SYSTEM_PYTHON, [PORTAL, "--grant", "Ctrl+Shift+M"]);
     await portal.waitForEvent((e) => e.event === "ready", { what: "the fake portal" });
-    desktop.startKelpa([], WAYLAND);
+    kelpa = desktop.startKelpa(["--background"], WAYLAND);
   });
   after(() => desktop?.stop());
 
@@ -36,6 +37,26 @@ describe("the shortcut through the portal", () => {
 
   test("each Activated toggles the panel", async () => {
     await desktop.openOtherWindow();
+    portal.send("activate");
+    await desktop.waitForPanelShownAndFocused();
+    portal.send("activate");
+    await desktop.waitForPanelHidden();
+  });
+
+  test("the next start binds nothing: the desktop already holds kelpa's shortcut", async () => {
+    kelpa.child.kill("SIGTERM");
+    await kelpa.exited;
+    const seen = portal.events.length;
+    kelpa = desktop.startKelpa(["--background"], WAYLAND);
+    const list = await portal.waitForEvent((e) => e.event === "ListShortcuts", {
+      from: seen,
+      ms: 30000,
+      what: "ListShortcuts after the restart",
+    });
+    assert.deepEqual(list.listed, ["toggle-panel"]);
+    assert.match(list.session, /\/kelpa$/, "the session token names kelpa, the same at every start");
+    await new Promise((done) => setTimeout(done, 500));
+    assert.equal(portal.events.slice(seen).filter((e) => e.event === "BindShortcuts").length, 0);
     portal.send("activate");
     await desktop.waitForPanelShownAndFocused();
     portal.send("activate");

@@ -33,6 +33,25 @@ describe("kelpa --toggle with no tray", () => {
   });
 });
 
+describe("launching kelpa with no tray", () => {
+  let desktop;
+  before(async () => {
+    desktop = await startDesktop({ tray: "none" });
+  });
+  after(() => desktop?.stop());
+
+  test("a launch by the user shows the panel at the top right; launching again hides it", async () => {
+    const first = desktop.startKelpa([]);
+    const panel = await desktop.waitForPanelShownAndFocused(30000);
+    const { width } = await desktop.screenSize();
+    assert.deepEqual({ x: panel.x, y: panel.y }, { x: width - 12 - panel.width, y: 12 });
+    const again = await desktop.runKelpa();
+    assert.deepEqual({ code: again.code, signal: again.signal }, { code: 0, signal: null }, again.output.err);
+    await desktop.waitForPanelHidden();
+    assert.equal(first.child.exitCode, null, "the first kelpa keeps running");
+  });
+});
+
 describe("the command line", () => {
   let desktop;
   before(async () => {
@@ -42,10 +61,11 @@ describe("the command line", () => {
 
   test("--help and --version answer and exit 0; an unknown option exits 2", async () => {
     const cases = [
-      { args: ["--help"], code: 0, out: /--toggle[\s\S]*--automation[\s\S]*--help[\s\S]*--version/, err: /^$/ },
+      { args: ["--help"], code: 0, out: /--toggle[\s\S]*--background[\s\S]*--automation[\s\S]*--help[\s\S]*--version/, err: /^$/ },
       { args: ["--version"], code: 0, out: /^kelpa \d+\.\d+\.\d+\n$/, err: /^$/ },
       { args: ["--frobnicate"], code: 2, out: /^$/, err: /"--frobnicate".*kelpa --help/ },
       { args: ["--toggle", "extra"], code: 2, out: /^$/, err: /"extra"/ },
+      { args: ["--toggle", "--background"], code: 2, out: /^$/, err: /--background/ },
     ];
     for (const c of cases) {
       const run = await desktop.runKelpa(c.args);

@@ -125,14 +125,14 @@ describe("settings", () => {
       () => journey,
       async () => {
         await openSettings();
-        await journey.waitForText(".field-status", "Active: CmdOrControl+Shift+M");
+        await journey.waitForText(".field-status", "Active: Ctrl+Shift+M");
         await journey.click(".shortcut-record-button", "Record");
         await journey.waitForText(".shortcut-record-button", "Press keys…");
         await journey.key("ctrl+alt+k");
-        // Control is the everyday shortcut key here; either spelling of it
-        // registers Ctrl+Alt+K.
-        const recorded = await journey.waitForText(".shortcut-raw", /^(CommandOrControl|CmdOrControl|Control)\+Alt\+K$/);
-        await journey.waitForText(".field-status", `Active: ${recorded}`);
+        // Control is the everyday shortcut key here: the keys read as the
+        // keyboard prints them, in the recorder and in the status line.
+        await journey.waitForText(".shortcut-keys", "Ctrl+Alt+K");
+        await journey.waitForText(".field-status", "Active: Ctrl+Alt+K");
 
         // The old combination is free again: another client can take it.
         const old = await holdKey("CmdOrControl+Shift+M");
@@ -163,7 +163,7 @@ describe("settings", () => {
         await journey.useSettings({ ...stored, shortcut: "Control+Alt+J" });
         await journey.showPanel();
         await openSettings();
-        await journey.waitForText(".shortcut-raw", "Control+Alt+J");
+        await journey.waitForText(".shortcut-keys", "Ctrl+Alt+J");
         // The X server's refusal ("Unable to register hotkey: KeyJ") reads
         // as the friendly message.
         await journey.waitForText(

@@ -11,23 +11,28 @@ import { newJourney, onScreen, waitFor } from "../lib/journey.mjs";
 
 const PORTAL = join(ROOT, "e2e/lib/fake_shortcuts_portal.py");
 
-const KDE_ADVICE = 'bind the command "kelpa --toggle" in System Settings → Shortcuts → Add New → Command';
+const KDE_ADVICE = 'bind the command "kelpa --toggle" in System Settings → Shortcuts → Add Command…';
 const CASES = [
   { name: "bound, with another trigger than asked", portal: ["--grant", "Ctrl+Alt+K"], status: "Active: Ctrl+Alt+K" },
   {
     name: "cancelled",
     portal: ["--bind-response", "1"],
-    status: `The desktop's shortcut dialog was closed without binding CmdOrControl+Shift+M. Choose the shortcut again to be asked once more, or ${KDE_ADVICE}.`,
+    status: `The desktop's shortcut dialog was closed without binding Ctrl+Shift+M. Choose the shortcut again to be asked once more, or ${KDE_ADVICE}.`,
   },
   {
     name: "refused",
     portal: ["--bind-response", "2"],
-    status: `The desktop refused the shortcut CmdOrControl+Shift+M. Try another combination, or ${KDE_ADVICE}.`,
+    status: `The desktop refused the shortcut Ctrl+Shift+M. Try another combination, or ${KDE_ADVICE}.`,
   },
   {
     name: "a portal without the interface",
     portal: ["--missing-interface"],
     status: `This desktop lets no app set a global shortcut. To show or hide kelpa from the keyboard, ${KDE_ADVICE}.`,
+  },
+  {
+    name: "a portal backend that fails",
+    portal: ["--service-failure"],
+    status: `The desktop's shortcut service failed. To show or hide kelpa from the keyboard, ${KDE_ADVICE}.`,
   },
   {
     name: "no portal at all",
@@ -76,7 +81,7 @@ describe("the shortcut's status line on a Wayland session", () => {
             what: "the settings panel",
           });
           await journey.waitForText(".field-status", c.status);
-          if (c.portal && !c.portal.includes("--missing-interface")) {
+          if (c.portal && !c.portal.includes("--missing-interface") && !c.portal.includes("--service-failure")) {
             const bind = portal.events.find((e) => e.event === "BindShortcuts");
             assert.equal(bind.shortcuts[0][1].preferred_trigger, "CTRL+SHIFT+m");
           }

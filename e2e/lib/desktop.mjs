@@ -120,8 +120,9 @@ export class Desktop {
     });
   }
 
-  // Starts kelpa; answers { child, output, exited }.
-  startKelpa(args = [], extraEnv = {}) {
+  // Starts kelpa, hidden as at login unless other options are given;
+  // answers { child, output, exited }.
+  startKelpa(args = ["--background"], extraEnv = {}) {
     const kelpa = startProcess(KELPA, args, { env: { ...this.env, ...extraEnv } });
     this.kelpas.push(kelpa);
     return kelpa;

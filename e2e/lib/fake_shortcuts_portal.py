@@ -7,6 +7,10 @@ Options:
                           or 2 (refused); 0 by default
   --grant DESCRIPTION     the trigger_description of what was bound
   --bind-nothing          answer 0 but bind no shortcut
+  --service-failure       fail every call with org.freedesktop.DBus.Error.Failed,
+                          as a broken backend does
+Shortcuts bound stay filed under the session token, as KDE files them, and
+ListShortcuts answers them for a later session with the same token.
 Prints one JSON line per event: {"event": "ready"}, {"event": "CreateSession",
 ...}, {"event": "BindShortcuts", "session": ..., "shortcuts": [...]}.
 Each line on standard input "activate" sends Activated for the last bound
@@ -22,6 +26,11 @@ PORTAL_XML = """
   <interface name="org.freedesktop.portal.GlobalShortcuts">
     <method name="CreateSession">
       <arg type="a{sv}" name="options" direction="in"/><arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="ListShortcuts">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="request_handle" direction="out"/>
     </method>
     <method name="BindShortcuts">
       <arg type="o" name="session_handle" direction="in"/>
@@ -61,6 +70,9 @@ missing_interface = "--missing-interface" in sys.argv
 bind_response = int(option("--bind-response", "0"))
 grant = option("--grant", "")
 bind_nothing = "--bind-nothing" in sys.argv
+service_failure = "--service-failure" in sys.argv
+# session token -> the shortcuts bound under it, as (id, properties) pairs
+filed = {}
 bus = None
 bound = {"session": None, "id": None}
 session_objects = {}
@@ -97,6 +109,10 @@ def on_call(connection, sender, path, interface, method, params, invocation):
         say(event="Register", app_id=params.unpack()[0])
         invocation.return_value(None)
         return
+    if service_failure and interface == "org.freedesktop.portal.GlobalShortcuts":
+        say(event=method, failed=True)
+        invocation.return_dbus_error("org.freedesktop.DBus.Error.Failed", "the backend crashed")
+        return
     if method == "CreateSession":
         options = params.unpack()[0]
         token = options["handle_token"]
@@ -107,6 +123,16 @@ def on_call(connection, sender, path, interface, method, params, invocation):
         invocation.return_value(GLib.Variant("(o)", (handle,)))
         say(event="CreateSession", session=session)
         respond(handle, 0, {"session_handle": GLib.Variant("s", session)})
+        return
+    if method == "ListShortcuts":
+        session, options = params.unpack()
+        handle = request_path(sender, options["handle_token"])
+        invocation.return_value(GLib.Variant("(o)", (handle,)))
+        listed = filed.get(session.rsplit("/", 1)[-1], [])
+        say(event="ListShortcuts", session=session, listed=[i for i, _ in listed])
+        if listed:
+            bound["session"], bound["id"] = session, listed[0][0]
+        respond(handle, 0, {"shortcuts": GLib.Variant("a(sa{sv})", listed)})
         return
     if method == "BindShortcuts":
         session, shortcuts, parent, options = params.unpack()
@@ -120,6 +146,7 @@ def on_call(connection, sender, path, interface, method, params, invocation):
                 (i, {"description": GLib.Variant("s", p.get("description", "")),
                      "trigger_description": GLib.Variant("s", grant)}) for i, p in shortcuts]
             results["shortcuts"] = GLib.Variant("a(sa{sv})", granted)
+            filed[session.rsplit("/", 1)[-1]] = granted
         respond(handle, bind_response, results)
         return
     invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)

@@ -171,7 +171,7 @@ export class Journey {
   // its frame and the tray holds the icon.
   async start() {
     this.driver = await startDriver(this.env, { prefix: asUser(this.user) });
-    this.session = await Session.create(this.driver, KELPA, ["--automation"]);
+    this.session = await Session.create(this.driver, KELPA, ["--automation", "--background"]);
     await this.session.setTimeouts({ script: 30000 });
     await this.desktop.trayIcon({ ms: 30000 });
     await waitFor(() => this.session.execute("return Boolean(document.querySelector('.app-shell'))"), {

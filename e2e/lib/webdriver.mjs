@@ -84,7 +84,7 @@ export class Session {
   }
 
   // Launches `binary` with `args` under automation; browserName "kelpa".
-  static async create(driver, binary, args = ["--automation"]) {
+  static async create(driver, binary, args = ["--automation", "--background"]) {
     const value = await request("POST", `${driver.base}/session`, {
       capabilities: {
         alwaysMatch: {

@@ -81,6 +81,7 @@ const std::vector<CommandRow>& command_rows() {
       row<String>("sync_global_shortcut", {"shortcut"},
                   [](ShellServices& shell, std::string shortcut) { return shell.sync_global_shortcut(shortcut); }),
       row<>("list_system_fonts", {}, [](ShellServices& shell) { return shell.list_system_fonts(); }),
+      row<>("get_tray_icon_state", {}, [](ShellServices& shell) { return shell.tray_icon_state(); }),
       on_worker(row<>("get_launch_at_login", {}, desktop::launch_at_login)),
       on_worker(row<Boolean>("set_launch_at_login", {"enabled"}, desktop::set_launch_at_login)),
       row<String>("watch_note", {"filePath"},

@@ -34,7 +34,8 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "set_panel_auto_hide",  "sync_global_shortcut",     "list_system_fonts",
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
                          "watch_note",           "list_library_notes_grouped", "save_clipboard_image",
-                         "list_note_conflicts",  "open_note_conflict",       "resolve_note_conflict"};
+                         "list_note_conflicts",  "open_note_conflict",       "resolve_note_conflict",
+                         "get_tray_icon_state"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;
 }
@@ -175,7 +176,8 @@ class UntouchableShell final : public ShellServices {
 
 TEST(CommandDispatcher, OnlyTheWindowCommandsStayOnTheMainLoop) {
   const std::vector<std::string> main_loop = {"toggle_main_window", "hide_main_window", "set_panel_auto_hide",
-                                              "sync_global_shortcut", "list_system_fonts", "watch_note"};
+                                              "sync_global_shortcut", "list_system_fonts", "watch_note",
+                                              "get_tray_icon_state"};
   for (const CommandRow& row : command_rows()) {
     const bool window_command = std::find(main_loop.begin(), main_loop.end(), row.name) != main_loop.end();
     EXPECT_EQ(row.runs_on_worker, !window_command) << row.name;

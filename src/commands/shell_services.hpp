@@ -39,6 +39,9 @@ class ShellServices {
   // the worker thread, by a file-system row: the desktop app fetches the
   // image on the main loop and waits for it, a bounded time.
   virtual Result<ClipboardImage> clipboard_image() { return fail(kNoClipboard); }
+  // Whether a tray shows kelpa's icon: "shown", "none", or "pending" while
+  // the desktop has not answered yet. Without a desktop there is none.
+  virtual Result<std::string> tray_icon_state() { return std::string("none"); }
 };
 
 // The message of the panel commands when there is no panel window.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "base/os_error.hpp"
@@ -51,10 +52,11 @@ Result<fs::path> entry_path() {
   return *path;
 }
 
-Result<bool> enabled_at(const fs::path& path) {
+// The entry's text; nothing when there is no entry.
+Result<std::optional<std::string>> read_entry(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return os_error("Couldn't read the login entry: ", errno);
   }
   std::string text;
@@ -71,7 +73,13 @@ Result<bool> enabled_at(const fs::path& path) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return autostart_entry_enabled(text);
+  return std::optional<std::string>(std::move(text));
+}
+
+Result<bool> enabled_at(const fs::path& path) {
+  auto text = read_entry(path);
+  if (!text.ok()) return std::move(text).take_error();
+  return text.value() && autostart_entry_enabled(*text.value());
 }
 
 // Written beside the entry and renamed over it, so the session never reads
@@ -155,7 +163,7 @@ std::string autostart_entry_text(const std::string& exec_value, std::string_view
       "Type=Application\n"
       "Name=kelpa\n";
   text += "Comment=" + std::string(comment) + "\n";
-  text += "Exec=" + exec_value + "\n";
+  text += "Exec=" + exec_value + " --background\n";
   text +=
       "Icon=kelpa\n"
       "Terminal=false\n"
@@ -164,7 +172,11 @@ std::string autostart_entry_text(const std::string& exec_value, std::string_view
   return text;
 }
 
-bool autostart_entry_enabled(std::string_view text) {
+namespace {
+
+// Calls `seen(key, value)` for each entry of the [Desktop Entry] group.
+template <typename Seen>
+void for_each_main_key(std::string_view text, Seen seen) {
   bool in_main_group = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -178,12 +190,38 @@ bool autostart_entry_enabled(std::string_view text) {
     if (!in_main_group) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string_view key = trimmed(line.substr(0, equals));
-    const std::string_view value = trimmed(line.substr(equals + 1));
-    if (key == "Hidden" && value == "true") return false;
-    if (key == "X-GNOME-Autostart-enabled" && value == "false") return false;
+    seen(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
   }
-  return true;
+}
+
+}  // namespace
+
+bool autostart_entry_enabled(std::string_view text) {
+  bool enabled = true;
+  for_each_main_key(text, [&](std::string_view key, std::string_view value) {
+    if (key == "Hidden" && value == "true") enabled = false;
+    if (key == "X-GNOME-Autostart-enabled" && value == "false") enabled = false;
+  });
+  return enabled;
+}
+
+bool autostart_entry_is_outdated(std::string_view text) {
+  std::optional<std::string_view> exec;
+  for_each_main_key(text, [&](std::string_view key, std::string_view value) {
+    if (key == "Exec") exec = value;
+  });
+  if (!exec || !autostart_entry_enabled(text)) return false;
+  return exec->find("kelpa") != std::string_view::npos && exec->find("--background") == std::string_view::npos;
+}
+
+Status refresh_launch_at_login() {
+  auto path = entry_path();
+  if (!path.ok()) return Error{path.error()};
+  auto text = read_entry(path.value());
+  if (!text.ok()) return std::move(text).take_error();
+  if (!text.value() || !autostart_entry_is_outdated(*text.value())) return ok_status();
+  const auto exec = desktop_exec_argument(kelpa_program());
+  return write_entry(path.value(), autostart_entry_text(exec.value_or("kelpa"), KELPA_DESCRIPTION));
 }
 
 Result<bool> launch_at_login() {

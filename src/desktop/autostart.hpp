@@ -25,8 +25,14 @@ std::optional<std::filesystem::path> autostart_entry_path(std::string_view app_i
 // characters).
 std::optional<std::string> desktop_exec_argument(const std::string& program);
 
-// The entry that starts `program`; kelpa always starts hidden in the tray.
+// The entry that starts `program` at login, with --background: a start at
+// login keeps the panel hidden, where a launch by the user shows it.
 std::string autostart_entry_text(const std::string& exec_value, std::string_view comment);
+
+// Whether an enabled entry starts kelpa without --background, as entries
+// written before that option existed do: such a login start would now show
+// the panel.
+bool autostart_entry_is_outdated(std::string_view text);
 
 // Whether an entry's text asks the session to start it: Hidden=true or
 // X-GNOME-Autostart-enabled=false turn an entry off.
@@ -36,5 +42,8 @@ bool autostart_entry_enabled(std::string_view text);
 Result<bool> launch_at_login();
 // Writes or removes the entry and answers what is on disk afterwards.
 Result<bool> set_launch_at_login(bool enabled);
+// Rewrites an outdated entry (see above) while the choice is on; nothing
+// else is touched.
+Status refresh_launch_at_login();
 
 }  // namespace kelpa::desktop

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -93,6 +94,26 @@ TEST(AutostartEntryEnabled, OnlyHiddenOrDisabledEntriesAreOff) {
   }
 }
 
+TEST(AutostartEntryIsOutdated, OnlyAnEnabledKelpaEntryWithoutBackground) {
+  const struct {
+    const char* what;
+    const char* text;
+    bool outdated;
+  } cases[] = {
+      {"written before --background", "[Desktop Entry]\nExec=/usr/bin/kelpa\n", true},
+      {"a quoted path", "[Desktop Entry]\nExec=\"/opt/my apps/kelpa\"\n", true},
+      {"already starts hidden", "[Desktop Entry]\nExec=/usr/bin/kelpa --background\n", false},
+      {"turned off by the desktop", "[Desktop Entry]\nExec=kelpa\nHidden=true\n", false},
+      {"some other program", "[Desktop Entry]\nExec=/usr/bin/other\n", false},
+      {"no Exec line", "[Desktop Entry]\nName=kelpa\n", false},
+      {"another group's Exec", "[Desktop Entry]\nExec=kelpa --background\n[Desktop Action x]\nExec=kelpa\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(autostart_entry_is_outdated(c.text), c.outdated);
+  }
+}
+
 class LaunchAtLogin : public ::testing::Test {
  protected:
   testing::TempDir temp_;
@@ -151,7 +172,7 @@ TEST_F(LaunchAtLogin, WritesAValidEntryThatStartsThisKelpa) {
   const std::string text = read_file(entry_);
   const fs::path beside = fs::path(testing::kelpa_invoke_path()).parent_path() / "kelpa";
   const std::string program = fs::exists(beside) ? beside.string() : "kelpa";
-  EXPECT_THAT(text, HasSubstr("\nExec=" + program + "\n"));
+  EXPECT_THAT(text, HasSubstr("\nExec=" + program + " --background\n"));
   EXPECT_THAT(text, HasSubstr("\nType=Application\n"));
   EXPECT_THAT(text, ::testing::StartsWith("[Desktop Entry]\n"));
 
@@ -159,6 +180,30 @@ TEST_F(LaunchAtLogin, WritesAValidEntryThatStartsThisKelpa) {
   const auto check = testing::run_program({"desktop-file-validate", entry_.string()});
   EXPECT_EQ(check.exit_code, 0);
   EXPECT_EQ(check.out + check.err, "") << "no errors, warnings or hints";
+}
+
+// An entry from before --background is rewritten at start, so the login start
+// keeps the panel hidden; an entry turned off, or none, is left alone.
+TEST_F(LaunchAtLogin, AnOutdatedEntryIsRewrittenAndNothingElse) {
+  const std::string saved_config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+  EXPECT_TRUE(refresh_launch_at_login().ok());
+  EXPECT_FALSE(fs::exists(config_)) << "no entry: nothing written";
+
+  write_file(entry_, "[Desktop Entry]\nType=Application\nName=kelpa\nExec=kelpa\n");
+  ASSERT_TRUE(refresh_launch_at_login().ok());
+  EXPECT_THAT(read_file(entry_), HasSubstr(" --background\n"));
+  EXPECT_EQ(get().out, "true\n");
+
+  const std::string off = "[Desktop Entry]\nType=Application\nName=kelpa\nExec=kelpa\nHidden=true\n";
+  write_file(entry_, off);
+  ASSERT_TRUE(refresh_launch_at_login().ok());
+  EXPECT_EQ(read_file(entry_), off);
+  if (saved_config.empty()) {
+    ::unsetenv("XDG_CONFIG_HOME");
+  } else {
+    ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+  }
 }
 
 TEST_F(LaunchAtLogin, ARelativeConfigHomeFallsBackToTheHomeFolder) {

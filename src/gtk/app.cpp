@@ -25,6 +25,7 @@
 #include "gtk/tray/tray_icon.hpp"
 #include "shell/panel.hpp"
 #include "shell/shell_event_handler.hpp"
+#include "desktop/autostart.hpp"
 #include "desktop/system_fonts.hpp"
 
 namespace kelpa::gtk {
@@ -59,8 +60,6 @@ struct DesktopApp {
   GtkApplication* application = nullptr;
   std::optional<std::string> start_error;
   bool activated_once = false;
-  // Launched with --toggle and no kelpa running: this launch shows the panel.
-  bool reveal_on_first_activation = false;
   std::vector<guint> signal_sources;
 
   PageEvents page_events;
@@ -163,6 +162,10 @@ Status start(DesktopApp& app) {
   app.tray = std::move(tray).value();
   app.platform->set_tray(app.tray.get());
   (void)app.window->hide();
+  // A login entry from before --background would show the panel at login.
+  if (auto refreshed = desktop::refresh_launch_at_login(); !refreshed.ok()) {
+    g_warning("%s", refreshed.error().c_str());
+  }
   return ok_status();
 }
 
@@ -189,13 +192,18 @@ void on_startup(GApplication* application, gpointer data) {
 
 void on_activate(GApplication*, gpointer data) {
   auto& app = *static_cast<DesktopApp*>(data);
-  // The first activation is this launch itself; the panel stays hidden. Later
-  // ones come from a second launch, which asks to see the running panel.
+  if (!app.panel || app.start_error) return;
+  // The first activation is this launch itself: a launch by the user (the
+  // app grid, a launcher, a terminal) shows the panel, so kelpa answers the
+  // click that started it even on a desktop without a tray; only the login
+  // start stays hidden. Later activations come from launching kelpa again,
+  // which makes the app icon a door that opens and closes the panel.
   if (!app.activated_once) {
     app.activated_once = true;
-    if (!app.reveal_on_first_activation) return;
+    if (!app.options.background) app.panel->reveal();
+    return;
   }
-  if (app.panel && !app.start_error) app.panel->reveal();
+  app.panel->toggle();
 }
 
 void on_shutdown(GApplication*, gpointer data) {
@@ -250,9 +258,10 @@ int run(int argc, char** argv) {
   g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
   g_signal_connect(app.application, "shutdown", G_CALLBACK(on_shutdown), &app);
 
-  if (app.options.toggle) {
-    // Registering makes this process either the one kelpa (which starts up
-    // and then shows its panel) or a messenger to the running one.
+  if (app.options.toggle || app.options.background) {
+    // Registering makes this process either the one kelpa or a messenger to
+    // the running one: --toggle then toggles its panel, and a login start
+    // that finds kelpa already running leaves it as it is.
     GError* error = nullptr;
     if (!g_application_register(G_APPLICATION(app.application), nullptr, &error)) {
       std::fprintf(stderr, "kelpa could not reach the session bus: %s\n", error->message);
@@ -261,13 +270,14 @@ int run(int argc, char** argv) {
       return 1;
     }
     if (g_application_get_is_remote(G_APPLICATION(app.application))) {
-      g_action_group_activate_action(G_ACTION_GROUP(app.application), "toggle", nullptr);
-      GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app.application));
-      if (bus != nullptr) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      if (app.options.toggle) {
+        g_action_group_activate_action(G_ACTION_GROUP(app.application), "toggle", nullptr);
+        GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app.application));
+        if (bus != nullptr) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      }
       g_object_unref(app.application);
       return 0;
     }
-    app.reveal_on_first_activation = true;
   }
 
   // The options are ours; GApplication sees only the program name.

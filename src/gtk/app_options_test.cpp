@@ -8,13 +8,14 @@ namespace {
 TEST(AppOptions, ReadsEachOption) {
   auto none = parse_app_options({});
   ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none->automation || none->toggle || none->help || none->version);
+  EXPECT_FALSE(none->automation || none->toggle || none->background || none->help || none->version);
 
   struct Case {
     const char* arg;
     bool AppOptions::*flag;
   };
   for (const Case& c : {Case{"--automation", &AppOptions::automation}, Case{"--toggle", &AppOptions::toggle},
+                        Case{"--background", &AppOptions::background},
                         Case{"--help", &AppOptions::help}, Case{"-h", &AppOptions::help},
                         Case{"--version", &AppOptions::version}}) {
     auto parsed = parse_app_options({c.arg});
@@ -32,13 +33,15 @@ TEST(AppOptions, RefusesWhatItDoesNotKnow) {
     auto parsed = parse_app_options({bad});
     EXPECT_FALSE(parsed.ok()) << bad;
   }
+  // Showing and staying hidden at once is a contradiction, not a choice.
+  EXPECT_FALSE(parse_app_options({"--toggle", "--background"}).ok());
   EXPECT_EQ(parse_app_options({"--verbose"}).error(),
             "kelpa does not know the option \"--verbose\". Try \"kelpa --help\".");
 }
 
 TEST(AppOptions, UsageListsEveryOption) {
   const std::string usage = app_usage();
-  for (const char* option : {"--toggle", "--automation", "--help", "--version"}) {
+  for (const char* option : {"--toggle", "--background", "--automation", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

@@ -8,7 +8,7 @@
 namespace kelpa::gtk {
 
 PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEvents& events)
-    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), events_(events) {
+    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), content_(content), events_(events) {
   g_object_ref_sink(window_);
   gtk_window_set_application(window_, app);
   gtk_window_set_title(window_, "kelpa");
@@ -35,10 +35,14 @@ PanelWindow::PanelWindow(GtkApplication* app, GtkWidget* content, shell::ShellEv
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  gtk_widget_add_events(GTK_WIDGET(window_), GDK_POINTER_MOTION_MASK);
+  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(content_, "query-tooltip", G_CALLBACK(on_query_tooltip), this);
 }
 
 PanelWindow::~PanelWindow() {
   g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(content_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
 }
@@ -48,6 +52,10 @@ int PanelWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(
 Result<bool> PanelWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; }
 
 Status PanelWindow::show() {
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) {
+    tooltips_held_ = true;
+    held_at_.reset();
+  }
   gtk_widget_show(GTK_WIDGET(window_));
   return ok_status();
 }
@@ -132,6 +140,28 @@ gboolean PanelWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean PanelWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<PanelWindow*>(self)->events_.on_window_event(shell::WindowEvent{shell::kPanelWindowLabel, shell::WindowEventKind::focus_lost});
+  return FALSE;
+}
+
+gboolean PanelWindow::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+  auto* panel = static_cast<PanelWindow*>(self);
+  if (!panel->tooltips_held_) return FALSE;
+  // The first report may come from the map itself; a second one elsewhere
+  // is the user's hand.
+  const std::pair<double, double> at{event->x_root, event->y_root};
+  if (!panel->held_at_) {
+    panel->held_at_ = at;
+  } else if (*panel->held_at_ != at) {
+    panel->tooltips_held_ = false;
+  }
+  return FALSE;
+}
+
+gboolean PanelWindow::on_query_tooltip(GtkWidget* widget, gint, gint, gboolean keyboard_mode, GtkTooltip*,
+                                       gpointer self) {
+  if (!static_cast<PanelWindow*>(self)->tooltips_held_ || keyboard_mode) return FALSE;
+  // Stops the web view's own handler, which would show the tooltip.
+  g_signal_stop_emission_by_name(widget, "query-tooltip");
   return FALSE;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+#include <utility>
+
 #include "shell/platform.hpp"
 
 namespace kelpa::gtk {
@@ -37,8 +40,16 @@ class PanelWindow final : public shell::WindowHost {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static gboolean on_query_tooltip(GtkWidget* widget, gint, gint, gboolean, GtkTooltip*, gpointer self);
 
   GtkWindow* window_;
+  GtkWidget* content_;
+  // A newly shown panel shows no tooltip until the pointer really moves over
+  // it: the element that happens to lie under a pointer resting elsewhere
+  // (on the tray icon just clicked) must not pop its tooltip over the page.
+  bool tooltips_held_ = false;
+  std::optional<std::pair<double, double>> held_at_;
   shell::ShellEvents& events_;
 };
 

@@ -9,6 +9,15 @@ Result<std::string> DesktopShell::sync_global_shortcut(const std::string& shortc
   return shortcut_->sync(shortcut);
 }
 
+Result<std::string> DesktopShell::tray_icon_state() {
+  switch (panel_.tray_icon_state()) {
+    case TrayIconState::pending: return std::string("pending");
+    case TrayIconState::shown: return std::string("shown");
+    case TrayIconState::none: break;
+  }
+  return std::string("none");
+}
+
 Result<std::vector<std::string>> DesktopShell::list_system_fonts() {
   if (!font_source_) return fail("The command \"list_system_fonts\" is not available yet in this build of kelpa.");
   return font_source_();

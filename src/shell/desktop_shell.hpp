@@ -34,6 +34,7 @@ class DesktopShell final : public commands::ShellServices {
   Result<std::vector<std::string>> list_system_fonts() override;
   Result<std::string> watch_note(const std::string& file_path) override;
   Result<commands::ClipboardImage> clipboard_image() override;
+  Result<std::string> tray_icon_state() override;
 
  private:
   Panel& panel_;

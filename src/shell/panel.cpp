@@ -20,7 +20,7 @@ bool place_under_icon(WindowHost& window, const PixelRect& icon) {
 
 bool place_around_point(WindowHost& window, PixelPoint point) {
   const auto monitor = window.monitor_for(PixelRect{point.x, point.y, 1, 1});
-  if (!monitor || !point_is_known(point, monitor->bounds)) return false;
+  if (!monitor || !point_is_known(point, monitor->bounds, monitor->scale)) return false;
   return place_under_icon(window, icon_rect_around_point(point, monitor->scale));
 }
 

@@ -45,6 +45,12 @@ class Panel {
   // Whether the panel is on screen; false when it cannot say or is missing.
   bool is_shown();
 
+  // Whether the user can see kelpa's tray icon; none before it is built.
+  TrayIconState tray_icon_state() {
+    TrayHost* tray = platform_.tray();
+    return tray == nullptr ? TrayIconState::pending : tray->icon_state();
+  }
+
   // PanelAutoHide: whether losing the focus hides the panel.
   void set_auto_hide(bool enabled) { auto_hide_ = enabled; }
   bool auto_hide() const { return auto_hide_; }

@@ -34,8 +34,10 @@ PixelRect icon_rect_around_point(PixelPoint point, int scale) {
   return PixelRect{point.x - size / 2, point.y - size / 2, size, size};
 }
 
-bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor) {
-  if (point == PixelPoint{0, 0}) return false;
+bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor, int scale) {
+  const long icon_size = long{kLargestIconSize} * std::max(1, scale);
+  const bool inside_an_icon_at_the_origin = point.x >= 0 && point.y >= 0 && point.x < icon_size && point.y < icon_size;
+  if (inside_an_icon_at_the_origin) return false;
   return long{point.x} >= nearest_monitor.x && long{point.y} >= nearest_monitor.y &&
          long{point.x} < long{nearest_monitor.x} + nearest_monitor.width &&
          long{point.y} < long{nearest_monitor.y} + nearest_monitor.height;

@@ -31,9 +31,12 @@ inline constexpr int kAssumedIconSize = 24;
 PixelRect icon_rect_around_point(PixelPoint point, int scale);
 
 // Whether a point from a host names a place: hosts that know none send
-// (0, 0) or a point off every screen. `nearest_monitor` is the bounds of the
-// monitor nearest to the point.
-bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor);
+// (0, 0) or a point off every screen, and some (waybar 0.9) send the click's
+// place inside the icon itself, a point within an icon's size of the origin.
+// `nearest_monitor` is the bounds of the monitor nearest to the point, and
+// `scale` its scale factor.
+inline constexpr int kLargestIconSize = 32;
+bool point_is_known(PixelPoint point, const PixelRect& nearest_monitor, int scale);
 
 // With no icon and no point to go by: the top-right corner of the work area,
 // the margin away from its edges (and never left of its left margin).

@@ -63,22 +63,28 @@ TEST(PointPlacement, UnknownPoints) {
   const struct {
     PixelPoint point;
     PixelRect monitor;
+    int scale;
     bool known;
   } cases[] = {
-      {{0, 0}, kScreen, false},  // hosts that know no point send this
-      {{1, 0}, kScreen, true},
-      {{0, 1}, kScreen, true},
-      {{2879, 1799}, kScreen, true},
-      {{2880, 10}, kScreen, false},
-      {{10, 1800}, kScreen, false},
-      {{-1, 10}, kScreen, false},
-      {{1280, 0}, second_monitor, true},
-      {{1279, 5}, second_monitor, false},
+      {{0, 0}, kScreen, 1, false},  // hosts that know no point send this
+      {{12, 15}, kScreen, 1, false},  // waybar 0.9: the click inside the icon
+      {{1, 0}, kScreen, 1, false},
+      {{31, 31}, kScreen, 1, false},
+      {{32, 15}, kScreen, 1, true},
+      {{12, 32}, kScreen, 1, true},
+      {{40, 15}, kScreen, 2, false},  // an icon twice the size on a HiDPI screen
+      {{64, 15}, kScreen, 2, true},
+      {{2879, 1799}, kScreen, 1, true},
+      {{2880, 10}, kScreen, 1, false},
+      {{100, 1800}, kScreen, 1, false},
+      {{-1, 100}, kScreen, 1, false},
+      {{1280, 0}, second_monitor, 1, true},
+      {{1279, 5}, second_monitor, 1, false},
       // (0, 0) stays unknown even where a monitor's corner is there.
-      {{0, 0}, {0, 0, 1280, 800}, false},
+      {{0, 0}, {0, 0, 1280, 800}, 1, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(point_is_known(c.point, c.monitor), c.known) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(point_is_known(c.point, c.monitor, c.scale), c.known) << c.point.x << "," << c.point.y << " x" << c.scale;
   }
 }
 

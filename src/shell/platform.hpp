@@ -65,11 +65,16 @@ class WindowHost {
   virtual std::optional<MonitorInfo> primary_monitor() = 0;
 };
 
+// Whether the user can see kelpa's icon: not yet known (the desktop has not
+// answered), drawn by a tray, or drawn by nothing (no tray on this desktop).
+enum class TrayIconState { pending, shown, none };
+
 class TrayHost {
  public:
   virtual ~TrayHost() = default;
   // The icon's rectangle on screen, when the tray has placed it.
   virtual std::optional<PixelRect> icon_rect() = 0;
+  virtual TrayIconState icon_state() { return TrayIconState::shown; }
 };
 
 // Events from the native side to the page.

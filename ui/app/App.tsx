@@ -20,6 +20,7 @@ import { useEscapeKey } from "./panel/escapeKey";
 import { useNoteKeys } from "./panel/noteKeys";
 import { Onboarding } from "./panel/Onboarding";
 import { useNotebookFolderChoice } from "./panel/useNotebookFolderChoice";
+import { useReachHint } from "./panel/useReachHint";
 import { useShortcutRegistration } from "./panel/useShortcutRegistration";
 import { useSystemTheme } from "./panel/useSystemTheme";
 import { RenameTitleField } from "./RenameTitleField";
@@ -63,6 +64,7 @@ export function App() {
     lists,
   });
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
+  const reach = useReachHint(shortcutStatus, settings.reachHintShown, () => updateSettings({ reachHintShown: true }));
 
   // The last selected library note is remembered across restarts.
   useEffect(() => {
@@ -180,13 +182,21 @@ export function App() {
     body = (
       <main className="panel-body">
         {shown.errorMessage && <div className="inline-message error">{shown.errorMessage}</div>}
+        {reach.hint && (
+          <div className="inline-message reach-hint" role="status">
+            <span>{reach.hint}</span>
+            <button type="button" className="inline-message-action" onClick={reach.dismiss}>
+              Got it
+            </button>
+          </div>
+        )}
         {versions.waiting > 0 && !versions.compared && (
           <div className="inline-message versions">
             <span>
               {screen === "daily" ? "This day" : "This note"} has{" "}
               {versions.waiting === 1 ? "another version" : `${versions.waiting} other versions`} waiting, left by a sync.
             </span>
-            <button type="button" disabled={versions.busy} onClick={versions.compare}>
+            <button type="button" className="inline-message-action" disabled={versions.busy} onClick={versions.compare}>
               Compare
             </button>
           </div>

@@ -50,7 +50,10 @@ describe("the panel being shown", () => {
     await startApp();
     const before = fake.commandNames().length;
     await showPanel();
-    expect(fake.commandNames().slice(before)).toEqual(["watch_note"]);
+    // (Besides asking, until it has told the way back once, whether a tray
+    // shows kelpa's icon: no file is read for that.)
+    const reads = fake.commandNames().slice(before).filter((name) => name !== "get_tray_icon_state");
+    expect(reads).toEqual(["watch_note"]);
     expect(editorText()).toBe("today's text");
   });
 

@@ -6,7 +6,7 @@ function loadFrom(text: string | null) {
   return loadSettings();
 }
 
-test("nothing stored gives the seven defaults", () => {
+test("nothing stored gives the defaults", () => {
   expect(loadFrom(null)).toEqual({
     notebookPath: null,
     theme: "system",
@@ -15,6 +15,7 @@ test("nothing stored gives the seven defaults", () => {
     lineHeight: 1.6,
     shortcut: "CmdOrControl+Shift+M",
     lastLibraryNoteId: null,
+    reachHintShown: false,
   });
 });
 

@@ -34,7 +34,7 @@ function storage(): Storage | null {
   }
 }
 
-// Reads the stored record. Fields beyond the known seven survive, so a newer
+// Reads the stored record. Fields beyond the known ones survive, so a newer
 // version's preferences are not lost by running an older one.
 export function loadSettings(store: Storage | null = storage()): Settings {
   try {

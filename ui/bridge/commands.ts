@@ -208,6 +208,11 @@ export function revealNoteInFileManager(filePath: string): Promise<unknown> {
   return invokeCommand("reveal_note_in_finder", { filePath });
 }
 
+// Whether a tray shows kelpa's icon: "shown", "none" or "pending".
+export function getTrayIconState(): Promise<unknown> {
+  return invokeCommand("get_tray_icon_state", {});
+}
+
 // Whether kelpa starts at login: the truth is the entry on disk.
 export function getLaunchAtLogin(): Promise<boolean> {
   return invokeCommand("get_launch_at_login", {});

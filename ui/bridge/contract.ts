@@ -36,6 +36,7 @@ export const COMMANDS = {
   set_panel_auto_hide: ["enabled"],
   sync_global_shortcut: ["shortcut"],
   list_system_fonts: [],
+  get_tray_icon_state: [],
   get_launch_at_login: [],
   set_launch_at_login: ["enabled"],
   watch_note: ["filePath"],

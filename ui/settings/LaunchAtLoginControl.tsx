@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { getLaunchAtLogin, setLaunchAtLogin } from "../bridge/commands";
+import { getLaunchAtLogin, getTrayIconState, setLaunchAtLogin } from "../bridge/commands";
 import { messageOf } from "../bridge/messages";
+import { asTrayIconState, startupHint, type TrayIconState } from "../shared/desktopReach";
 
 // The "Start kelpa at login" switch. The entry on disk is the only record of
 // the choice, so the switch reads it on every showing of the settings and
@@ -10,6 +11,7 @@ export function LaunchAtLoginControl() {
   const [isOn, setIsOn] = useState<boolean | null>(null);
   const [isBusy, setIsBusy] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
+  const [tray, setTray] = useState<TrayIconState | null>(null);
   const isMounted = useRef(true);
 
   const readTruth = () =>
@@ -25,6 +27,11 @@ export function LaunchAtLoginControl() {
   useEffect(() => {
     isMounted.current = true;
     void readTruth();
+    // The line promises the tray only on a desktop that shows one.
+    getTrayIconState().then(
+      (answer) => isMounted.current && setTray(asTrayIconState(answer)),
+      () => undefined,
+    );
     return () => {
       isMounted.current = false;
     };
@@ -50,7 +57,7 @@ export function LaunchAtLoginControl() {
       <label className="settings-toggle-row">
         <span className="settings-toggle-text">
           <span className="settings-toggle-label">Start kelpa at login</span>
-          <span className="settings-hint settings-hint-flush">It waits in the tray until you need it.</span>
+          <span className="settings-hint settings-hint-flush">{startupHint(tray)}</span>
         </span>
         <input
           type="checkbox"

@@ -212,10 +212,10 @@ describe("shortcut recorder", () => {
     return event;
   }
 
-  it("shows the symbols and the raw accelerator", () => {
+  it("shows the keys as the keyboard prints them, never the stored text", () => {
     renderPanel({}, { shortcut: "CmdOrControl+Shift+M" });
-    expect(document.querySelector(".shortcut-keys")?.textContent).toBe("Ctrl + Shift + M");
-    expect(document.querySelector(".shortcut-raw")?.textContent).toBe("CmdOrControl+Shift+M");
+    expect(document.querySelector(".shortcut-keys")?.textContent).toBe("Ctrl+Shift+M");
+    expect(document.body.textContent).not.toContain("CmdOrControl");
     expect(recordButton().textContent).toBe("Record");
   });
 

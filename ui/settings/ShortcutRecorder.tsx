@@ -13,9 +13,6 @@ export function ShortcutRecorder({
     <div className="shortcut-recorder">
       <div className="shortcut-display">
         <span className="shortcut-keys">{formatShortcutSymbols(shortcut)}</span>
-        <span className="shortcut-raw" title={shortcut}>
-          {shortcut}
-        </span>
       </div>
       <button
         type="button"

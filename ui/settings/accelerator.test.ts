@@ -31,7 +31,7 @@ describe("currentKeyboardPlatform", () => {
   it("the page's tests run on a Linux keyboard unless a case names the Mac", () => {
     expect(currentKeyboardPlatform()).toBe("linux");
     expect(acceleratorFromKeyEvent(press("k", "KeyK", { metaKey: true }))).toBe("Super+K");
-    expect(formatShortcutSymbols("CmdOrControl+K")).toBe("Ctrl + K");
+    expect(formatShortcutSymbols("CmdOrControl+K")).toBe("Ctrl+K");
   });
 });
 
@@ -111,11 +111,11 @@ describe("formatShortcutSymbols on a Mac keyboard", () => {
 
 describe("formatShortcutSymbols on a Linux keyboard", () => {
   it.each([
-    ["CmdOrControl+Shift+M", "Ctrl + Shift + M"],
-    ["CommandOrControl+Super+K", "Ctrl + Super + K"],
-    ["Control+Alt+F5", "Ctrl + Alt + F5"],
-    ["Command+Space", "Super + Space"],
-    ["CommandOrControl++", "Ctrl + +"],
+    ["CmdOrControl+Shift+M", "Ctrl+Shift+M"],
+    ["CommandOrControl+Super+K", "Ctrl+Super+K"],
+    ["Control+Alt+F5", "Ctrl+Alt+F5"],
+    ["Command+Space", "Super+Space"],
+    ["CommandOrControl++", "Ctrl++"],
   ])("%s shows as %s", (accelerator, symbols) => {
     expect(formatShortcutSymbols(accelerator, "linux")).toBe(symbols);
   });

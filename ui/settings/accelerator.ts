@@ -95,14 +95,13 @@ export function formatShortcutSymbols(
   platform: KeyboardPlatform = currentKeyboardPlatform(),
 ): string {
   if (platform === "linux") {
-    // Linux keyboards have no ⌘ ⌥ keycaps: name the keys as printed on them.
+    // Linux keyboards have no ⌘ ⌥ keycaps: name the keys as printed on them,
+    // the way the shortcut's status line and the desktop's settings write them.
     return accelerator
       .replaceAll("CommandOrControl", "Ctrl")
       .replaceAll("CmdOrControl", "Ctrl")
       .replaceAll("Control", "Ctrl")
-      .replaceAll("Command", "Super")
-      .replaceAll("+", " + ")
-      .replace(/ \+  \+ $/, " + +");
+      .replaceAll("Command", "Super");
   }
   return accelerator
     .replaceAll("CommandOrControl", "⌘")

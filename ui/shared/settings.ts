@@ -12,6 +12,9 @@ export interface Settings {
   lineHeight: number;
   shortcut: string;
   lastLibraryNoteId: string | null;
+  // The first showing on a desktop with no tray icon and no shortcut told
+  // the user how to reach kelpa again; it says so once.
+  reachHintShown: boolean;
 }
 
 export const DEFAULT_SHORTCUT = "CmdOrControl+Shift+M";
@@ -25,4 +28,5 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   lineHeight: 1.6,
   shortcut: DEFAULT_SHORTCUT,
   lastLibraryNoteId: null,
+  reachHintShown: false,
 });

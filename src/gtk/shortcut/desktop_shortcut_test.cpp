@@ -49,7 +49,7 @@ TEST(DesktopShortcut, OnAnX11SessionTheCombinationIsGrabbedAndEachPressToggles) 
                                           ShortcutHooks{[&] { ++presses; }, [&] { ++outcomes; }});
   const auto answer = shortcut->sync(" CmdOrControl+Alt+J ");
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer.value(), "Active: CmdOrControl+Alt+J");
+  EXPECT_EQ(answer.value(), "Active: Ctrl+Alt+J");
 
   const auto run = testing::run_program({"xdotool", "key", "ctrl+alt+j"});
   ASSERT_EQ(run.exit_code, 0) << run.err;

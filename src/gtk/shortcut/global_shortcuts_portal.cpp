@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "shell/shortcut/portal_binding.hpp"
+
 namespace kelpa::gtk {
 namespace {
 
@@ -26,12 +28,60 @@ shell::PortalFailure failure_of(const GError* error) {
       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT)) {
     return shell::PortalFailure::no_interface;
   }
-  return shell::PortalFailure::refused;
+  // Any other failed call is a portal backend that broke (one of several
+  // installed, say), not a refusal of these keys.
+  return shell::PortalFailure::service_failed;
 }
 
 std::optional<shell::PortalFailure> failure_of_response(guint32 code) {
   if (code == 0) return std::nullopt;
   return code == 1 ? shell::PortalFailure::cancelled : shell::PortalFailure::refused;
+}
+
+// Where kelpa keeps the trigger it last had bound, so a plain start does not
+// bind again (a bind may put the desktop's dialog in the user's face).
+std::string remembered_trigger_path() {
+  return std::string(g_get_user_state_dir()) + "/kelpa/portal-shortcut";
+}
+
+std::optional<std::string> read_remembered_trigger() {
+  gchar* text = nullptr;
+  if (!g_file_get_contents(remembered_trigger_path().c_str(), &text, nullptr, nullptr)) return std::nullopt;
+  std::string trigger(text);
+  g_free(text);
+  while (!trigger.empty() && (trigger.back() == '\n' || trigger.back() == '\r')) trigger.pop_back();
+  return trigger;
+}
+
+void remember_trigger(const std::string& trigger) {
+  const std::string path = remembered_trigger_path();
+  gchar* folder = g_path_get_dirname(path.c_str());
+  g_mkdir_with_parents(folder, 0700);
+  g_free(folder);
+  // Only costs a dialog on the next start when it fails.
+  (void)g_file_set_contents(path.c_str(), (trigger + "\n").c_str(), -1, nullptr);
+}
+
+// The trigger description of kelpa's shortcut in a portal's list of
+// shortcuts, when the list holds it.
+std::optional<std::string> description_in(GVariant* results) {
+  GVariant* listed =
+      results != nullptr ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")) : nullptr;
+  if (listed == nullptr) return std::nullopt;
+  std::optional<std::string> description;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, listed);
+  const char* id = nullptr;
+  GVariant* properties = nullptr;
+  while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, &properties)) {
+    if (std::strcmp(id, kShortcutId) == 0 && !description) {
+      const char* text = nullptr;
+      description = g_variant_lookup(properties, "trigger_description", "&s", &text) ? text : "";
+    }
+    g_variant_unref(properties);
+  }
+  g_variant_unref(listed);
+  return description;
 }
 
 }  // namespace
@@ -182,8 +232,9 @@ void GlobalShortcutsPortal::create_session(std::shared_ptr<Attempt> attempt) {
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-  g_variant_builder_add(&options, "{sv}", "session_handle_token",
-                        g_variant_new_string(("kelpa_session_" + std::to_string(n)).c_str()));
+  // The same token at every start: a desktop that files the shortcut under
+  // it (KDE, when the portal knows no app id) keeps one entry, named kelpa.
+  g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string("kelpa"));
   request(attempt, "CreateSession", g_variant_new("(a{sv})", &options), token,
           [this, attempt](std::optional<shell::PortalFailure> failure, guint32 code, GVariant* results) {
             if (!failure) failure = failure_of_response(code);
@@ -198,6 +249,24 @@ void GlobalShortcutsPortal::create_session(std::shared_ptr<Attempt> attempt) {
               return;
             }
             session_ = handle;
+            list_shortcuts(attempt);
+          });
+}
+
+void GlobalShortcutsPortal::list_shortcuts(std::shared_ptr<Attempt> attempt) {
+  const std::string token = "kelpa" + std::to_string(getpid()) + "_" + std::to_string(++tokens_);
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  request(attempt, "ListShortcuts", g_variant_new("(oa{sv})", session_.c_str(), &options), token,
+          [this, attempt](std::optional<shell::PortalFailure> failure, guint32 code, GVariant* results) {
+            // A portal that cannot list is asked to bind, as before.
+            const auto listed = !failure && code == 0 ? description_in(results) : std::nullopt;
+            const auto remembered = read_remembered_trigger();
+            if (listed && shell::portal_binding_is_current(remembered, attempt->trigger, true)) {
+              finish(attempt, {std::nullopt, *listed});
+              return;
+            }
             bind_shortcuts(attempt);
           });
 }
@@ -223,28 +292,12 @@ void GlobalShortcutsPortal::bind_shortcuts(std::shared_ptr<Attempt> attempt) {
               return;
             }
             // What the desktop really bound: the trigger it shows the user.
-            GVariant* bound = results != nullptr
-                                  ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"))
-                                  : nullptr;
-            std::optional<std::string> description;
-            if (bound != nullptr) {
-              GVariantIter iter;
-              g_variant_iter_init(&iter, bound);
-              const char* id = nullptr;
-              GVariant* properties = nullptr;
-              while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, &properties)) {
-                if (std::strcmp(id, kShortcutId) == 0 && !description) {
-                  const char* text = nullptr;
-                  description = g_variant_lookup(properties, "trigger_description", "&s", &text) ? text : "";
-                }
-                g_variant_unref(properties);
-              }
-              g_variant_unref(bound);
-            }
+            const auto description = description_in(results);
             if (!description) {
               finish(attempt, {shell::PortalFailure::nothing_bound, ""});
               return;
             }
+            remember_trigger(attempt->trigger);
             finish(attempt, {std::nullopt, *description});
           });
 }

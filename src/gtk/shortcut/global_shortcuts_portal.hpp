@@ -35,6 +35,9 @@ class GlobalShortcutsPortal final : public shell::ShortcutPortal {
   void register_app_id();
   void close_session();
   void create_session(std::shared_ptr<Attempt> attempt);
+  // Asks what the desktop already holds for kelpa, and binds only when that
+  // is not what is asked for.
+  void list_shortcuts(std::shared_ptr<Attempt> attempt);
   void bind_shortcuts(std::shared_ptr<Attempt> attempt);
   void finish(const std::shared_ptr<Attempt>& attempt, shell::PortalOutcome outcome);
   // Calls `method` expecting a Request path back, and hands the Response's

@@ -23,6 +23,12 @@ class TrayIcon final : public shell::TrayHost {
   std::optional<shell::PixelRect> icon_rect() override {
     return xembed_ ? xembed_->icon_rect() : std::nullopt;
   }
+  // Pending until the session bus says which icon a host draws; then the
+  // StatusNotifierItem is shown by its host, or the XEmbed icon says.
+  shell::TrayIconState icon_state() override {
+    if (undecided_timeout_ != 0) return shell::TrayIconState::pending;
+    return xembed_ ? xembed_->icon_state() : shell::TrayIconState::shown;
+  }
 
  private:
   explicit TrayIcon(shell::ShellEvents& events) : events_(events) {}

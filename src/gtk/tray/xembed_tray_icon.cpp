@@ -93,6 +93,9 @@ void XEmbedTrayIcon::paint() {
 void XEmbedTrayIcon::on_look_changed(GObject*, GParamSpec*, gpointer self) { static_cast<XEmbedTrayIcon*>(self)->paint(); }
 
 std::optional<shell::PixelRect> XEmbedTrayIcon::icon_rect() {
+  // An icon no tray embedded still answers a geometry (0, 0, 16 x 16): a
+  // place nothing is drawn at, so it is no place at all.
+  if (!gtk_status_icon_is_embedded(icon_)) return std::nullopt;
   GdkScreen* screen = nullptr;
   GdkRectangle area{};
   if (!gtk_status_icon_get_geometry(icon_, &screen, &area, nullptr)) return std::nullopt;
@@ -101,6 +104,13 @@ std::optional<shell::PixelRect> XEmbedTrayIcon::icon_rect() {
   const int scale = gdk_monitor_get_scale_factor(
       gdk_display_get_monitor_at_point(gdk_screen_get_display(screen), area.x, area.y));
   return shell::PixelRect{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
+}
+
+shell::TrayIconState XEmbedTrayIcon::icon_state() {
+  constexpr gint64 kEmbeddingPatienceUs = 1'000'000;
+  if (gtk_status_icon_is_embedded(icon_)) return shell::TrayIconState::shown;
+  return g_get_monotonic_time() - created_at_ < kEmbeddingPatienceUs ? shell::TrayIconState::pending
+                                                                     : shell::TrayIconState::none;
 }
 
 gboolean XEmbedTrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {

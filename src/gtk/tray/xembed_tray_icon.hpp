@@ -22,6 +22,9 @@ class XEmbedTrayIcon final : public shell::TrayHost {
   XEmbedTrayIcon& operator=(const XEmbedTrayIcon&) = delete;
 
   std::optional<shell::PixelRect> icon_rect() override;
+  // Shown once a tray embedded the icon; a tray that is there embeds it at
+  // once, so an icon still alone after a moment has no tray to go to.
+  shell::TrayIconState icon_state() override;
 
  private:
   XEmbedTrayIcon(shell::ShellEvents& events, GtkStatusIcon* icon, GtkWidget* menu);
@@ -38,6 +41,7 @@ class XEmbedTrayIcon final : public shell::TrayHost {
   GtkWidget* menu_;
   GtkSettings* settings_ = nullptr;
   std::optional<GlyphStyle> painted_;
+  gint64 created_at_ = g_get_monotonic_time();
 };
 
 }  // namespace kelpa::gtk

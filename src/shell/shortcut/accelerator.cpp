@@ -220,4 +220,30 @@ std::string describe(const Accelerator& accelerator) {
   return out + accelerator.code;
 }
 
+std::string key_label(const Accelerator& accelerator) {
+  static constexpr std::pair<std::string_view, std::string_view> kPrinted[] = {
+      {"Minus", "-"},     {"Equal", "="},      {"BracketLeft", "["}, {"BracketRight", "]"}, {"Backslash", "\\"},
+      {"Semicolon", ";"}, {"Quote", "'"},      {"Comma", ","},       {"Period", "."},        {"Slash", "/"},
+      {"Backquote", "`"}, {"ArrowUp", "Up"},   {"ArrowDown", "Down"}, {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
+  };
+  std::string out;
+  if (accelerator.modifiers.control) out += "Ctrl+";
+  if (accelerator.modifiers.alt) out += "Alt+";
+  if (accelerator.modifiers.shift) out += "Shift+";
+  if (accelerator.modifiers.super) out += "Super+";
+  std::string_view code = accelerator.code;
+  for (const auto& [name, printed] : kPrinted) {
+    if (code == name) return out + std::string(printed);
+  }
+  if (code.starts_with("Key") && code.size() == 4) return out + std::string(code.substr(3));
+  if (code.starts_with("Digit") && code.size() == 6) return out + std::string(code.substr(5));
+  if (code.starts_with("Numpad")) return out + "Num " + std::string(code.substr(6));
+  return out + std::string(code);
+}
+
+std::string key_label(std::string_view text) {
+  const auto accelerator = parse_accelerator(text);
+  return accelerator.ok() ? key_label(accelerator.value()) : std::string(text);
+}
+
 }  // namespace kelpa::shell

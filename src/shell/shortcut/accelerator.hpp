@@ -36,7 +36,14 @@ struct Accelerator {
 // words and shows its own advice.
 Result<Accelerator> parse_accelerator(std::string_view text);
 
-// Readable form for messages and test output: "Control+Shift+KeyM".
+// Readable form for test output: "Control+Shift+KeyM".
 std::string describe(const Accelerator& accelerator);
+
+// The keys as a Linux keyboard prints them, for the user: "Ctrl+Shift+M",
+// "Super+5", "Alt+F4", "Ctrl+[".
+std::string key_label(const Accelerator& accelerator);
+
+// `text` as key_label words it, or `text` itself when it is no accelerator.
+std::string key_label(std::string_view text);
 
 }  // namespace kelpa::shell

@@ -155,5 +155,22 @@ TEST(ParseAccelerator, ControlCharactersInTheTextStayOnOneLine) {
   EXPECT_THAT(parsed.error(), Not(HasSubstr("\n")));
 }
 
+TEST(KeyLabel, NamesTheKeysAsTheKeyboardPrintsThem) {
+  const struct {
+    const char* text;
+    const char* label;
+  } cases[] = {
+      {"CmdOrControl+Shift+M", "Ctrl+Shift+M"},
+      {"Super+5", "Super+5"},
+      {"Alt+F4", "Alt+F4"},
+      {"Control+BracketLeft", "Ctrl+["},
+      {"Shift+Alt+Control+Space", "Ctrl+Alt+Shift+Space"},
+      {"Ctrl+Numpad7", "Ctrl+Num 7"},
+      {"Ctrl+ArrowUp", "Ctrl+Up"},
+      {"not keys at all", "not keys at all"},  // shown as written
+  };
+  for (const auto& c : cases) EXPECT_EQ(key_label(std::string_view(c.text)), c.label) << c.text;
+}
+
 }  // namespace
 }  // namespace kelpa::shell

@@ -28,7 +28,7 @@ Result<std::string> HotKeyShortcut::sync(const std::string& shortcut) {
   const Status replaced = replace_registration(accelerator_text);
   if (!replaced.ok()) return fail(replaced.error());
   registered_ = accelerator_text;
-  return std::string(kActive) + accelerator_text;
+  return std::string(kActive) + key_label(accelerator_text);
 }
 
 // On failure the stored text is left alone, even

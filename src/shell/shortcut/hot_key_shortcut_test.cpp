@@ -27,7 +27,8 @@ class HotKeyShortcutTest : public ::testing::Test {
   void expect_active(const std::string& request, const std::string& accelerator) {
     const auto answer = shortcut.sync(request);
     ASSERT_TRUE(answer.ok()) << answer.error();
-    EXPECT_EQ(answer.value(), "Active: " + accelerator);
+    // The answer names the keys as printed on the keyboard.
+    EXPECT_EQ(answer.value(), "Active: " + key_label(std::string_view(accelerator)));
   }
 };
 
@@ -202,7 +203,7 @@ TEST(HotKeyShortcutCommand, RegistersThroughTheCommandAndTogglesThePanel) {
 
   const commands::Reply reply = dispatcher.dispatch_json("sync_global_shortcut", R"({"shortcut":"  CmdOrControl+Shift+M  "})");
   ASSERT_TRUE(reply.ok) << reply.body;
-  EXPECT_EQ(reply.body, R"("Active: CmdOrControl+Shift+M")");
+  EXPECT_EQ(reply.body, R"("Active: Ctrl+Shift+M")");
 
   const Accelerator combination = accel("Ctrl+Shift+M");
   ASSERT_TRUE(hot_keys.press(combination));

@@ -44,7 +44,7 @@ std::string toggle_binding_advice(std::string_view current_desktop) {
     return "bind the command \"kelpa --toggle\" in Settings \u2192 Keyboard \u2192 Custom Shortcuts";
   }
   if (names_desktop(current_desktop, "KDE")) {
-    return "bind the command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add New \u2192 Command";
+    return "bind the command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add Command\u2026";
   }
   if (names_desktop(current_desktop, "sway")) {
     return "add \"bindsym <keys> exec kelpa --toggle\" to sway's config";
@@ -65,6 +65,8 @@ std::string portal_failure_message(PortalFailure failure, std::string_view accel
     case PortalFailure::refused:
       return "The desktop refused the shortcut " + std::string(accelerator) + ". Try another combination, or " +
              advice + ".";
+    case PortalFailure::service_failed:
+      return "The desktop's shortcut service failed. To show or hide kelpa from the keyboard, " + advice + ".";
     case PortalFailure::no_interface:
     case PortalFailure::no_portal:
       return "This desktop lets no app set a global shortcut. To show or hide kelpa from the keyboard, " + advice + ".";

@@ -17,7 +17,8 @@ SessionKind session_kind(std::optional<std::string_view> xdg_session_type,
 
 enum class PortalFailure {
   cancelled,      // the user closed the desktop's dialog (response 1)
-  refused,        // the desktop said no (response 2, or a failed call)
+  refused,        // the desktop said no (response 2)
+  service_failed, // the call itself failed: a portal backend that broke
   no_interface,   // a portal without the global-shortcuts interface
   no_portal,      // no portal on the session bus at all
   nothing_bound,  // the desktop answered, but bound no key to kelpa

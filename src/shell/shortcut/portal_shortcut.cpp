@@ -11,10 +11,12 @@ PortalShortcut::PortalShortcut(ShortcutPortal& portal, std::string current_deskt
     : portal_(portal), current_desktop_(std::move(current_desktop)), outcome_changed_(std::move(outcome_changed)) {}
 
 Result<std::string> PortalShortcut::answer(Request& request) {
-  if (!request.outcome) return portal_pending_message(request.accelerator);
-  if (!request.outcome->failure) return portal_bound_message(request.accelerator, request.outcome->trigger_description);
+  // Messages name the keys as the keyboard prints them, not as stored.
+  const std::string keys = key_label(request.accelerator);
+  if (!request.outcome) return portal_pending_message(keys);
+  if (!request.outcome->failure) return portal_bound_message(keys, request.outcome->trigger_description);
   request.failure_answered = true;
-  return fail(portal_failure_message(*request.outcome->failure, request.accelerator, current_desktop_));
+  return fail(portal_failure_message(*request.outcome->failure, keys, current_desktop_));
 }
 
 Result<std::string> PortalShortcut::sync(const std::string& shortcut) {

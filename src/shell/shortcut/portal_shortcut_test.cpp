@@ -1,4 +1,5 @@
 #include "shell/shortcut/portal_shortcut.hpp"
+#include "shell/shortcut/portal_binding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(PortalShortcut, AsksTheDesktopWithTheConvertedTriggerAndShowsWhatItGranted)
   Fixture f;
   const auto first = f.shortcut.sync("  CmdOrControl+Shift+M ");
   ASSERT_TRUE(first.ok());
-  EXPECT_EQ(first.value(), "Waiting for the desktop to confirm CmdOrControl+Shift+M\u2026");
+  EXPECT_EQ(first.value(), "Waiting for the desktop to confirm Ctrl+Shift+M\u2026");
   EXPECT_EQ(f.portal.triggers, std::vector<std::string>{"CTRL+SHIFT+m"});
 
   f.portal.answer(0, PortalOutcome{std::nullopt, "Ctrl+Alt+K"});
@@ -63,17 +64,20 @@ TEST(PortalShortcut, FailuresSayWhatToDoAndAreAnsweredOnceBeforeAskingAgain) {
   const Case cases[] = {
       {PortalFailure::cancelled,
        "The desktop's shortcut dialog was closed without binding Ctrl+K. Choose the shortcut again to be asked once "
-       "more, or bind the command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add New \u2192 "
-       "Command."},
+       "more, or bind the command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add "
+       "Command\u2026."},
       {PortalFailure::refused,
        "The desktop refused the shortcut Ctrl+K. Try another combination, or bind the command \"kelpa --toggle\" in "
-       "System Settings \u2192 Shortcuts \u2192 Add New \u2192 Command."},
+       "System Settings \u2192 Shortcuts \u2192 Add Command\u2026."},
+      {PortalFailure::service_failed,
+       "The desktop's shortcut service failed. To show or hide kelpa from the keyboard, bind the command "
+       "\"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add Command\u2026."},
       {PortalFailure::no_interface,
        "This desktop lets no app set a global shortcut. To show or hide kelpa from the keyboard, bind the command "
-       "\"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add New \u2192 Command."},
+       "\"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add Command\u2026."},
       {PortalFailure::nothing_bound,
        "The desktop bound no key to kelpa's shortcut. Give it one in the desktop's keyboard settings, or bind the "
-       "command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add New \u2192 Command."},
+       "command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add Command\u2026."},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -108,6 +112,26 @@ TEST(PortalShortcut, BadInputNeverReachesTheDesktop) {
   EXPECT_TRUE(f.portal.triggers.empty());
 }
 
+TEST(PortalBinding, BindsOnlyWhatTheDesktopDoesNotAlreadyHold) {
+  struct Case {
+    std::optional<std::string_view> remembered;
+    const char* requested;
+    bool listed;
+    bool current;
+  };
+  const Case cases[] = {
+      {"CTRL+SHIFT+m", "CTRL+SHIFT+m", true, true},    // a plain start: nothing to ask
+      {"CTRL+SHIFT+m", "CTRL+k", true, false},         // the user chose other keys
+      {std::nullopt, "CTRL+SHIFT+m", true, false},     // bound by an older kelpa: bind once more
+      {"CTRL+SHIFT+m", "CTRL+SHIFT+m", false, false},  // the desktop forgot it
+      {std::nullopt, "CTRL+SHIFT+m", false, false},    // the first start
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(portal_binding_is_current(c.remembered, c.requested, c.listed), c.current)
+        << c.remembered.value_or("(none)") << " " << c.requested << " " << c.listed;
+  }
+}
+
 TEST(PortalMessages, SessionKind) {
   struct Case {
     std::optional<std::string_view> type;
@@ -138,7 +162,7 @@ TEST(PortalMessages, AdviceFollowsTheDesktop) {
   const Case cases[] = {
       {"GNOME", "bind the command \"kelpa --toggle\" in Settings \u2192 Keyboard \u2192 Custom Shortcuts"},
       {"ubuntu:GNOME", "bind the command \"kelpa --toggle\" in Settings \u2192 Keyboard \u2192 Custom Shortcuts"},
-      {"KDE", "bind the command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add New \u2192 Command"},
+      {"KDE", "bind the command \"kelpa --toggle\" in System Settings \u2192 Shortcuts \u2192 Add Command\u2026"},
       {"sway", "add \"bindsym <keys> exec kelpa --toggle\" to sway's config"},
       {"Hyprland", "add \"bind = <keys>, exec, kelpa --toggle\" to Hyprland's config"},
       // A name only contained in another is not that desktop.

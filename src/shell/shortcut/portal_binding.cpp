@@ -1,0 +1,9 @@
+#include "shell/shortcut/portal_binding.hpp"
+
+namespace kelpa::shell {
+
+bool portal_binding_is_current(std::optional<std::string_view> remembered, std::string_view requested, bool listed) {
+  return listed && remembered && *remembered == requested;
+}
+
+}  // namespace kelpa::shell
