@@ -100,7 +100,7 @@ export function App() {
     deletes.closeDialogs();
     rename.cancelRename();
     days.showToday();
-    session.checkDiskOnShow();
+    session.checkDisk();
   });
 
   // Escape at window level: the topmost sheet or dialog, then one step back,

@@ -261,31 +261,14 @@ export class NoteSession {
   // ---- Other programs' changes
 
   // A note shows what is on disk: checked when the panel is shown and
-  // whenever the native file watch reports a change. Unsaved edits are
+  // whenever the native file watch reports a change. The other versions a
+  // sync left beside it are read with it (a sync that leaves one rewrites
+  // the note too). Unsaved edits are
   // merged with the other program's; edits that cannot be joined are left
   // to their save, which keeps them in a copy. A note whose save is on its
   // way is left to that save, which merges on its own.
   checkDisk(): void {
     void this.reload(false);
-  }
-
-  // When the panel is shown: the same, and the other versions a sync may
-  // have left beside the note meanwhile without touching it.
-  checkDiskOnShow(): void {
-    void this.reload(false).then(() => this.checkOtherVersions());
-  }
-
-  // A sync may leave another version beside the note without touching the
-  // note itself: the list of them is read again.
-  private async checkOtherVersions(): Promise<void> {
-    const notebookPath = this.host.notebookPath();
-    const note = this.live.activeNote;
-    if (!notebookPath || !note || this.live.isLoading) return;
-    const fresh = await readAgainIfChanged(notebookPath, note, true);
-    const now = this.live.activeNote;
-    if (!fresh || this.live.isLoading || now?.filePath !== note.filePath) return;
-    const names = (list: string[] | undefined) => (list ?? []).join("\n");
-    if (names(now.otherVersions) !== names(fresh.otherVersions)) this.setNote({ ...now, otherVersions: fresh.otherVersions });
   }
 
   // Reads the note again even when its version is the one kelpa knows (its
