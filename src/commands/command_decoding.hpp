@@ -26,6 +26,11 @@ struct OptionalString {
   using type = std::optional<std::string>;
   static constexpr std::string_view expected = "a string or null";
 };
+// A switch a caller may leave out (or send as null): off then.
+struct OptionalFlag {
+  using type = bool;
+  static constexpr std::string_view expected = "a boolean or null";
+};
 struct Boolean {
   using type = bool;
   static constexpr std::string_view expected = "a boolean";
@@ -49,6 +54,10 @@ std::optional<typename Spec::type> take(CommandArgs& args, std::string_view key)
     using Inner = typename Spec::type::value_type;
     if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return typename Spec::type{};
     if (auto* value = std::get_if<Inner>(&it->second)) return typename Spec::type{std::move(*value)};
+    return std::nullopt;
+  } else if constexpr (std::is_same_v<Spec, OptionalFlag>) {
+    if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return false;
+    if (auto* flag = std::get_if<bool>(&it->second)) return *flag;
     return std::nullopt;
   } else {
     using T = typename Spec::type;

@@ -30,7 +30,8 @@ Result<notes::PastedImage> save_clipboard_image(ShellServices& shell, std::strin
 
 const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
-      on_worker(row<String, String>("open_daily_note", {"folderPath", "dateKey"}, notes::open_daily_note)),
+      on_worker(row<String, String, OptionalString, OptionalFlag>(
+          "open_daily_note", {"folderPath", "dateKey", "templatePath", "carryTasks"}, notes::open_daily_note)),
       on_worker(row<String>("list_library_notes", {"folderPath"}, notes::list_library_notes)),
       on_worker(row<String>("list_library_notes_grouped", {"folderPath"}, list_library_notes_grouped)),
       on_worker(row<String>("list_library_folders", {"folderPath"}, notes::list_library_folders)),

@@ -58,6 +58,8 @@ TEST(CommandTable, MissingOrIllTypedArgumentsNameTheKeyAndCommand) {
   const Rejection cases[] = {
       {"open_daily_note", R"({"folderPath":"/x"})", "dateKey"},
       {"open_daily_note", R"({"folderPath":null,"dateKey":"2024-05-01"})", "folderPath"},
+      {"open_daily_note", R"({"folderPath":"/x","dateKey":"2024-05-01","templatePath":5})", "templatePath"},
+      {"open_daily_note", R"({"folderPath":"/x","dateKey":"2024-05-01","carryTasks":"yes"})", "carryTasks"},
       {"create_library_note", R"({"folderPath":"/x","title":"a","directory":5})", "directory"},
       {"create_library_note", R"({"folderPath":"/x","directory":"a"})", "title"},
       {"save_pasted_image", R"({"noteFilePath":"/x/a.md","bytes":[1,256]})", "bytes"},

@@ -145,6 +145,25 @@ TEST_F(InvokeAnswers, ScriptsListAConflictCopyWithItsNoteAndResolveIt) {
             "kelpa has no choice named \"dropBoth\".");
 }
 
+TEST_F(InvokeAnswers, TodayStartsFromItsChoicesAndSaysWhenTheTemplateIsGone) {
+  write_file(notes_ / "day.md", "# {{date}}\n{{tasks}}\n");
+  write_file(root_ / "daily/2026-12-14.md", "- [ ] call Ana\n- [x] rent\n");
+  Answer today(invoke("open_daily_note", args({{"dateKey", "\"2026-12-15\""}, {"templatePath", "\"day\""},
+                                               {"carryTasks", "true"}})));
+  EXPECT_EQ(today.text("content"), "# 2026-12-15\n- [ ] call Ana\n");
+
+  // Without the choices, as before: an empty day and no notice in the answer.
+  const RunResult plain = invoke("open_daily_note", args({{"dateKey", "\"2026-12-16\""}, {"templatePath", "null"}}));
+  EXPECT_EQ(Answer(plain).text("content"), "");
+  EXPECT_EQ(plain.out.find("startNotice"), std::string::npos) << plain.out;
+
+  const RunResult gone = invoke("open_daily_note", args({{"dateKey", "\"2026-12-17\""}, {"templatePath", "\"old\""}}));
+  EXPECT_EQ(Answer(gone).text("content"), "");
+  EXPECT_EQ(Answer(gone).text("startNotice"),
+            "The template note \u201Cold\u201D could not be found. It may have been moved or deleted, so today "
+            "started without it.");
+}
+
 TEST_F(InvokeAnswers, WatchingANoteAnswersItsVersionAndRefusesOtherFiles) {
   const std::string key = "2026-12-15";
   Answer opened(invoke("open_daily_note", args({{"dateKey", json_quote(key)}})));

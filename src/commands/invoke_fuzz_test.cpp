@@ -58,7 +58,11 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
 enum class Kind { string, optional_string, boolean, bytes };
 const std::map<std::string, std::vector<std::pair<std::string, Kind>>>& command_keys() {
   static const std::map<std::string, std::vector<std::pair<std::string, Kind>>> keys = {
-      {"open_daily_note", {{"folderPath", Kind::string}, {"dateKey", Kind::string}}},
+      {"open_daily_note",
+       {{"folderPath", Kind::string},
+        {"dateKey", Kind::string},
+        {"templatePath", Kind::optional_string},
+        {"carryTasks", Kind::boolean}}},
       {"list_library_notes", {{"folderPath", Kind::string}}},
       {"list_library_notes_grouped", {{"folderPath", Kind::string}}},
       {"list_library_folders", {{"folderPath", Kind::string}}},

@@ -46,7 +46,7 @@ TEST(PageContract, ListsEveryCommandWithItsKeysInTableOrderAndEveryEvent) {
     const char* name;
     std::vector<std::string> keys;
   } spelled[] = {
-      {"open_daily_note", {"folderPath", "dateKey"}},
+      {"open_daily_note", {"folderPath", "dateKey", "templatePath", "carryTasks"}},
       {"save_pasted_image", {"noteFilePath", "bytes", "mimeType"}},
       {"create_library_note", {"folderPath", "title", "directory"}},
       {"toggle_main_window", {}},

@@ -46,6 +46,7 @@ void write_json(JsonWriter& out, const notes::NoteDocument& note) {
       .key("content").string(note.content)
       .key("updatedAtMs").number(note.updated_at_ms)
       .key("version").string(note.version);
+  if (!note.start_notice.empty()) out.key("startNotice").string(note.start_notice);
   write_other_versions(out, note.other_versions);
   out.end_object();
 }

@@ -12,8 +12,21 @@
 
 namespace kelpa::notes {
 
-// Daily notes.
-Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::string& date_key);
+// Daily notes. Opening a day creates its file, exclusively, when it is
+// missing. A caller that opens the day as today passes what today starts
+// with (either or both): a library note as its template (an id or relative
+// path inside notes/), and whether the open tasks of the last day written
+// come along. Today's file is then created with that text, or filled with it
+// when it is still empty (as browsing there created it). A template that is
+// missing or unreadable leaves it out and says why in start_notice. Without
+// either, a new day is empty, as any day opened otherwise.
+struct DayStartChoice {
+  std::optional<std::string> template_path;
+  bool carry_tasks = false;
+};
+Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::string& date_key,
+                                     const std::optional<std::string>& template_path = std::nullopt,
+                                     bool carry_tasks = false);
 
 // Library listing.
 Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_path);

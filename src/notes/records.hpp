@@ -44,6 +44,9 @@ struct NoteDocument {
   // The file's version when its text was read (see note_version.hpp); the
   // base a later save states.
   std::string version;
+  // Why today's note started without its template; empty otherwise (and
+  // then left out of the answer).
+  std::string start_notice;
   // As in NoteSummary: the conflict copies waiting beside the note.
   std::vector<std::string> other_versions;
 };

@@ -53,7 +53,12 @@ test("start-up sends the listings and the shortcut before opening today's note",
     // The note on screen is watched for other programs' changes.
     "watch_note",
   ]);
-  expect(fake.callsOf("open_daily_note")[0].args).toEqual({ folderPath: NOTEBOOK, dateKey: TODAY });
+  expect(fake.callsOf("open_daily_note")[0].args).toEqual({
+    folderPath: NOTEBOOK,
+    dateKey: TODAY,
+    templatePath: null,
+    carryTasks: true,
+  });
   expect(editorText()).toBe("hello");
   expect(screen.getByText("Saturday, April 18")).toBeTruthy();
   expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!)).toMatchObject({
@@ -270,6 +275,45 @@ test("on today the next-day button plans tomorrow; tomorrow is the last reachabl
   for (let i = 0; i < 12; i++) fireEvent.click(button("Previous day"));
   await advance();
   expect(fake.callsOf("open_daily_note").at(-1)!.args.dateKey).toBe("2026-04-07");
+});
+
+test("only today is opened with what a new day starts with; a day browsed to is opened plain", async () => {
+  await startApp({ notebookPath: NOTEBOOK, dayTemplateNoteId: "templates/day", carryTasksToToday: false });
+  expect(fake.callsOf("open_daily_note").at(-1)!.args).toEqual({
+    folderPath: NOTEBOOK,
+    dateKey: TODAY,
+    templatePath: "templates/day",
+    carryTasks: false,
+  });
+  fireEvent.click(button("Plan tomorrow"));
+  await advance();
+  fireEvent.click(button("Previous day"));
+  fireEvent.click(button("Previous day"));
+  await advance();
+  expect(fake.callsOf("open_daily_note").slice(-2).map((call) => call.args)).toEqual([
+    { folderPath: NOTEBOOK, dateKey: "2026-04-19" },
+    { folderPath: NOTEBOOK, dateKey: "2026-04-17" },
+  ]);
+});
+
+test("a template that is gone is let go, and the settings say why until the user chooses again", async () => {
+  const notice = "The template note \u201Ctemplates/day\u201D could not be found.";
+  fake.on("open_daily_note", ({ dateKey, templatePath }) => ({
+    ...notebook.openDaily(String(dateKey)),
+    ...(templatePath ? { startNotice: notice } : {}),
+  }));
+  await startApp({ notebookPath: NOTEBOOK, dayTemplateNoteId: "templates/day" });
+  expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!)).toMatchObject({
+    dayTemplateNoteId: null,
+    dayTemplateNotice: notice,
+  });
+  fireEvent.click(button("Open settings"));
+  await advance();
+  const newDays = screen.getByRole("region", { name: "New days" });
+  expect(within(newDays).getByRole("status").textContent).toBe(
+    `${notice} New days start empty until you choose another note.`,
+  );
+  expect((within(newDays).getByLabelText("New days start from") as HTMLSelectElement).value).toBe("");
 });
 
 test("Go to today while today is shown reloads nothing and only focuses the editor", async () => {

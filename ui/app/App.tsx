@@ -7,6 +7,7 @@ import type { SettingsChange } from "../settings/SettingsPanel";
 import { formatDayHeading, todayKey } from "../shared/dates";
 import type { Settings } from "../shared/settings";
 import { AppHeader } from "./AppHeader";
+import { dayStartOf } from "./dayStart";
 import { editorFontStack, effectiveTheme } from "./appearance";
 import { EmptyState } from "./EmptyState";
 import { lazyScreen, usePreloadWhenIdle } from "./lazyScreen";
@@ -62,6 +63,10 @@ export function App() {
     location: nav.location,
     selectLibraryNote: nav.selectLibraryNote,
     lists,
+    dayStart: dayStartOf(settings),
+    // A template that was moved or deleted is let go, and the settings say
+    // why until the user chooses again: once, not on every new day.
+    onStartNotice: (notice) => updateSettings({ dayTemplateNoteId: null, dayTemplateNotice: notice }),
   });
   const shortcutStatus = useShortcutRegistration(settings.shortcut);
   const reach = useReachHint(shortcutStatus, settings.reachHintShown, () => updateSettings({ reachHintShown: true }));

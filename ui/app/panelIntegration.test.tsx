@@ -66,7 +66,7 @@ describe("the panel being shown", () => {
     await showPanel();
     expect(headerTitle()).toBe("Saturday, April 18");
     expect(editorText()).toBe("today's text");
-    expect(fake.callsOf("open_daily_note").at(-1)?.args).toEqual({ folderPath: NOTEBOOK, dateKey: TODAY });
+    expect(fake.callsOf("open_daily_note").at(-1)?.args).toMatchObject({ folderPath: NOTEBOOK, dateKey: TODAY });
 
     await pressEscape();
     expect(count("hide_main_window")).toBe(1);
@@ -79,6 +79,21 @@ describe("the panel being shown", () => {
     await showPanel();
     expect(headerTitle()).toBe("Sunday, April 19");
     expect(fake.callsOf("open_daily_note").at(-1)?.args.dateKey).toBe("2026-04-19");
+  });
+
+  test("tomorrow, planned the evening before, is opened again as today once it is", async () => {
+    await startApp({ notebookPath: NOTEBOOK, dayTemplateNoteId: "templates/day" });
+    await click("Plan tomorrow");
+    expect(fake.callsOf("open_daily_note").at(-1)?.args).toEqual({ folderPath: NOTEBOOK, dateKey: "2026-04-19" });
+    const opened = count("open_daily_note");
+    vi.setSystemTime(new Date(2026, 3, 19, 7, 0));
+    await showPanel();
+    expect(fake.callsOf("open_daily_note").slice(opened).map((call) => call.args)).toEqual([
+      { folderPath: NOTEBOOK, dateKey: "2026-04-19", templatePath: "templates/day", carryTasks: true },
+    ]);
+    // Shown again the same day, it is only checked.
+    await showPanel();
+    expect(count("open_daily_note")).toBe(opened + 1);
   });
 });
 
@@ -232,7 +247,7 @@ describe("choosing the notebook folder", () => {
     expect(fake.callsOf("set_panel_auto_hide").map((c) => c.args.enabled)).toEqual([false, true]);
     expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).notebookPath).toBe("/other");
     expect(headerTitle()).toBe("Saturday, April 18");
-    expect(fake.callsOf("open_daily_note").at(-1)?.args).toEqual({ folderPath: "/other", dateKey: TODAY });
+    expect(fake.callsOf("open_daily_note").at(-1)?.args).toMatchObject({ folderPath: "/other", dateKey: TODAY });
 
     await pressEscape();
     expect(count("hide_main_window")).toBe(1);

@@ -15,6 +15,9 @@ test("nothing stored gives the defaults", () => {
     lineHeight: 1.6,
     shortcut: "CmdOrControl+Shift+M",
     lastLibraryNoteId: null,
+    dayTemplateNoteId: null,
+    carryTasksToToday: true,
+    dayTemplateNotice: null,
     reachHintShown: false,
   });
 });

@@ -15,13 +15,16 @@ afterEach(() => {
 
 test.each([
   [
-    "with a notebook: the shortcut, both listings and today's note",
-    { notebookPath: "/nb", shortcut: "CmdOrControl+Shift+K" },
+    "with a notebook: the shortcut, both listings and today's note as the App opens it",
+    { notebookPath: "/nb", shortcut: "CmdOrControl+Shift+K", dayTemplateNoteId: "templates/day", carryTasksToToday: false },
     [
       { command: "sync_global_shortcut", args: { shortcut: "CmdOrControl+Shift+K" } },
       { command: "list_library_folders", args: { folderPath: "/nb" } },
       { command: "list_library_notes_grouped", args: { folderPath: "/nb" } },
-      { command: "open_daily_note", args: { folderPath: "/nb", dateKey: todayKey() } },
+      {
+        command: "open_daily_note",
+        args: { folderPath: "/nb", dateKey: todayKey(), templatePath: "templates/day", carryTasks: false },
+      },
     ],
   ],
   ["without one: the shortcut alone", {}, [{ command: "sync_global_shortcut", args: { shortcut: "CmdOrControl+Shift+M" } }]],

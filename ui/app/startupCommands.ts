@@ -3,6 +3,7 @@
 // still loading, and the App's own identical calls take these answers.
 import { listLibraryFolders, listLibraryNotes, openDailyNote, sendEarly, syncGlobalShortcut } from "../bridge/commands";
 import { todayKey } from "../shared/dates";
+import { dayStartOf } from "./dayStart";
 import { loadSettings } from "./settingsStorage";
 
 // A failure is the App's to report when it makes the same call.
@@ -16,6 +17,6 @@ export function sendStartupCommands(): void {
     if (!notebook) return;
     quietly(listLibraryFolders(notebook));
     quietly(listLibraryNotes(notebook));
-    quietly(openDailyNote(notebook, todayKey()));
+    quietly(openDailyNote(notebook, todayKey(), dayStartOf(settings)));
   });
 }

@@ -11,6 +11,7 @@ import type {
   NoteConflict,
   ResolvedConflict,
   LibrarySearchHit,
+  DayStartChoice,
   NoteDocument,
   NoteSummary,
   PastedImage,
@@ -65,8 +66,16 @@ export function invokeCommand<T>(command: CommandName, args: CommandArgs = {}): 
   return invokeNow<T>(command, args);
 }
 
-export function openDailyNote(folderPath: string, dateKey: string): Promise<NoteDocument> {
-  return invokeCommand("open_daily_note", { folderPath, dateKey });
+// `asToday` is given only for today's date: a day only browsed to is
+// created empty.
+export function openDailyNote(folderPath: string, dateKey: string, asToday?: DayStartChoice): Promise<NoteDocument> {
+  if (!asToday) return invokeCommand("open_daily_note", { folderPath, dateKey });
+  return invokeCommand("open_daily_note", {
+    folderPath,
+    dateKey,
+    templatePath: asToday.templatePath,
+    carryTasks: asToday.carryTasks,
+  });
 }
 
 export async function listLibraryNotes(folderPath: string): Promise<NoteSummary[]> {

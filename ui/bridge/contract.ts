@@ -12,7 +12,7 @@ export const COMMAND_ROUTE_PREFIX = "/__invoke/";
 
 // Every native command with the keys of its arguments.
 export const COMMANDS = {
-  open_daily_note: ["folderPath", "dateKey"],
+  open_daily_note: ["folderPath", "dateKey", "templatePath", "carryTasks"],
   list_library_notes: ["folderPath"],
   list_library_notes_grouped: ["folderPath"],
   list_library_folders: ["folderPath"],

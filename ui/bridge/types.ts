@@ -34,8 +34,17 @@ export interface NoteDocument {
   updatedAtMs: number;
   // The file's version when its text was read: the base a later save states.
   version?: string;
+  // Why today's note started without its template (it was moved or deleted).
+  startNotice?: string;
   // As in NoteSummary.
   otherVersions?: string[];
+}
+
+// What a day opened as today starts with when its note is new or still
+// empty: a library note as template, and the tasks left open the last day.
+export interface DayStartChoice {
+  templatePath: string | null;
+  carryTasks: boolean;
 }
 
 // A conflict copy and the note it belongs to.

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_SETTINGS, type Settings } from "../shared/settings";
-import { installFakeKelpa, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
+import { installFakeKelpa, noteAt, removeFakeKelpa, type FakeKelpa } from "../testing/fakeNotebook";
 import { SettingsPanel, type SettingsPanelProps } from "./SettingsPanel";
 import { BUILT_IN_FONTS } from "./fontOptions";
 
@@ -86,6 +86,48 @@ describe("layout and texts", () => {
     expect(document.querySelector(".field-status")).toBeNull();
     rerender(<SettingsPanel {...props} shortcutStatus="Registered Ctrl+Shift+M" />);
     expect(document.querySelector(".field-status")?.textContent).toBe("Registered Ctrl+Shift+M");
+  });
+});
+
+describe("new days", () => {
+  const templateSelect = () => screen.getByLabelText("New days start from") as HTMLSelectElement;
+  const options = () => [...templateSelect().options].map((option) => [option.value, option.textContent]);
+
+  it("offers an empty note or any library note, and reports a choice with the notice cleared", async () => {
+    fake.on("list_library_notes_grouped", () => ({
+      folders: [],
+      notes: [noteAt("templates/day", 1), noteAt("plan", 1)],
+    }));
+    const { props } = renderPanel();
+    await waitFor(() => expect(options()).toHaveLength(3));
+    expect(options()).toEqual([
+      ["", "An empty note"],
+      ["templates/day", "templates/day"],
+      ["plan", "plan"],
+    ]);
+    expect(templateSelect().value).toBe("");
+    fireEvent.change(templateSelect(), { target: { value: "templates/day" } });
+    fireEvent.change(templateSelect(), { target: { value: "" } });
+    expect(props.onChange).toHaveBeenNthCalledWith(1, { dayTemplateNoteId: "templates/day", dayTemplateNotice: null });
+    expect(props.onChange).toHaveBeenNthCalledWith(2, { dayTemplateNoteId: null, dayTemplateNotice: null });
+  });
+
+  it("keeps a chosen note the listing lacks, and shows why a template was let go", async () => {
+    fake.on("list_library_notes_grouped", () => ({ folders: [], notes: [noteAt("plan", 1)] }));
+    renderPanel({}, { dayTemplateNoteId: "old/day", dayTemplateNotice: "The template note is gone." });
+    await waitFor(() => expect(options().map(([value]) => value)).toEqual(["", "old/day", "plan"]));
+    expect(templateSelect().value).toBe("old/day");
+    expect(within(screen.getByRole("region", { name: "New days" })).getByRole("status").textContent).toBe(
+      "The template note is gone. New days start empty until you choose another note.",
+    );
+  });
+
+  it("brings unfinished tasks by default and reports the switch", () => {
+    const { props } = renderPanel();
+    const carry = screen.getByRole("switch", { name: /Bring unfinished tasks to today/ }) as HTMLInputElement;
+    expect(carry.checked).toBe(true);
+    fireEvent.click(carry);
+    expect(props.onChange).toHaveBeenCalledWith({ carryTasksToToday: false });
   });
 });
 

@@ -1,13 +1,26 @@
 import type { Settings } from "../shared/settings";
 import { AboutShortcuts } from "./AboutShortcuts";
 import { LaunchAtLoginControl } from "./LaunchAtLoginControl";
+import { NewDayControls } from "./NewDayControls";
 import { SettingsSection } from "./SettingsSection";
 import { SettingsSubsection } from "./SettingsSubsection";
 import { ShortcutRecorder } from "./ShortcutRecorder";
 import { ThemeControl } from "./ThemeControl";
 import { TypographyControls } from "./TypographyControls";
 
-export type SettingsChange = Partial<Pick<Settings, "theme" | "fontFamily" | "fontSize" | "lineHeight" | "shortcut">>;
+export type SettingsChange = Partial<
+  Pick<
+    Settings,
+    | "theme"
+    | "fontFamily"
+    | "fontSize"
+    | "lineHeight"
+    | "shortcut"
+    | "dayTemplateNoteId"
+    | "carryTasksToToday"
+    | "dayTemplateNotice"
+  >
+>;
 
 export interface SettingsPanelProps {
   settings: Settings;
@@ -37,6 +50,17 @@ export function SettingsPanel({ settings, shortcutStatus, onChange, onChooseFold
             kelpa keeps your files plain on disk — <code>daily/</code> for dated notes, <code>notes/</code> for
             everything else.
           </p>
+        </SettingsSection>
+
+        <SettingsSection ariaLabel="New days" label="New days">
+          <NewDayControls
+            notebookPath={settings.notebookPath}
+            templateNoteId={settings.dayTemplateNoteId}
+            carryTasks={settings.carryTasksToToday}
+            notice={settings.dayTemplateNotice}
+            onTemplate={(dayTemplateNoteId) => onChange({ dayTemplateNoteId, dayTemplateNotice: null })}
+            onCarryTasks={(carryTasksToToday) => onChange({ carryTasksToToday })}
+          />
         </SettingsSection>
 
         <SettingsSection ariaLabel="Theme" label="Theme">

@@ -320,7 +320,9 @@ export class FakeNotebook {
     return id;
   }
 
-  private openDaily(dateKey: string): NoteDocument {
+  // The day's record, its empty file created when missing, as the native
+  // side opens a day.
+  openDaily(dateKey: string): NoteDocument {
     if (!this.daily.has(dateKey)) this.daily.set(dateKey, "");
     return {
       id: dateKey,

@@ -5,7 +5,8 @@
 import { useEffect, useRef } from "react";
 import { openDailyNote, openLibraryNote } from "../../bridge/commands";
 import { messageOf } from "../../bridge/messages";
-import type { NoteDocument } from "../../bridge/types";
+import type { DayStartChoice, NoteDocument } from "../../bridge/types";
+import { todayKey } from "../../shared/dates";
 import type { LibraryListsState } from "../useLibraryLists";
 import type { ViewLocation } from "../useNavigation";
 import type { NoteSession } from "./noteSession";
@@ -17,12 +18,26 @@ export interface NoteLoaderSetup {
   // gone (the first note, or none).
   selectLibraryNote: (noteId: string | null) => void;
   lists: Pick<LibraryListsState, "refresh" | "clear">;
+  // What today's note starts with when it is new or still empty; a day only
+  // browsed to is opened without it.
+  dayStart: DayStartChoice;
+  // Told why today started without its template.
+  onStartNotice: (notice: string) => void;
 }
 
 export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): void {
   const { notebookPath, location, selectLibraryNote, lists } = setup;
   const { screen, dailyDateKey, selectedLibraryNoteId } = location;
   const loaderRun = useRef(0);
+  // A day shown when it becomes today (tomorrow, planned the evening
+  // before) is opened again as today, so a still-empty note gets its start.
+  const opensAsToday = screen === "daily" && dailyDateKey === todayKey();
+  // Read at each load: a changed choice applies to the next day opened,
+  // never reloads the one on screen.
+  const dayStartRef = useRef(setup.dayStart);
+  dayStartRef.current = setup.dayStart;
+  const onStartNoticeRef = useRef(setup.onStartNotice);
+  onStartNoticeRef.current = setup.onStartNotice;
 
   useEffect(() => {
     const run = ++loaderRun.current;
@@ -47,7 +62,12 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
     const load = async (): Promise<NoteDocument | null | "replaced"> => {
       const [listed] = await Promise.all([lists.refresh(notebookPath), session.savesSettled()]);
       if (!isCurrent()) return "replaced";
-      if (screen === "daily") return openDailyNote(notebookPath, dailyDateKey);
+      if (screen === "daily") {
+        const asToday = opensAsToday ? dayStartRef.current : undefined;
+        const day = await openDailyNote(notebookPath, dailyDateKey, asToday);
+        if (day.startNotice) onStartNoticeRef.current(day.startNotice);
+        return day;
+      }
       const chosen = listed.notes.find((entry) => entry.id === selectedLibraryNoteId) ?? listed.notes[0] ?? null;
       if ((chosen?.id ?? null) !== selectedLibraryNoteId) {
         // The selection moves to the note shown, which starts a new load.
@@ -64,5 +84,5 @@ export function useNoteLoader(session: NoteSession, setup: NoteLoaderSetup): voi
         if (isCurrent()) session.loadFailed(failure);
       },
     );
-  }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath]);
+  }, [screen, dailyDateKey, selectedLibraryNoteId, notebookPath, opensAsToday]);
 }
