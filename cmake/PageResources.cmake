@@ -13,6 +13,7 @@ file(GLOB_RECURSE KELPA_UI_SOURCES CONFIGURE_DEPENDS
   ${KELPA_UI_DIR}/shared/*.ts ${KELPA_UI_DIR}/shared/*.tsx
   ${KELPA_UI_DIR}/editor/*.ts ${KELPA_UI_DIR}/editor/*.tsx
   ${KELPA_UI_DIR}/library/*.ts ${KELPA_UI_DIR}/library/*.tsx
+  ${KELPA_UI_DIR}/conflicts/*.ts ${KELPA_UI_DIR}/conflicts/*.tsx
   ${KELPA_UI_DIR}/settings/*.ts ${KELPA_UI_DIR}/settings/*.tsx
   ${KELPA_UI_DIR}/styles/*.css)
 list(FILTER KELPA_UI_SOURCES EXCLUDE REGEX "\\.test\\.tsx?$")

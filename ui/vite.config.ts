@@ -57,6 +57,6 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["./testing/setup.ts"],
-    include: ["{app,bridge,shared,editor,library,settings,testing,styles}/**/*.test.{ts,tsx}"],
+    include: ["{app,bridge,shared,editor,library,conflicts,settings,testing,styles}/**/*.test.{ts,tsx}"],
   },
 });

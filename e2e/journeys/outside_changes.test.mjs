@@ -61,6 +61,38 @@ describe("notes changed by other programs", () => {
   );
 
   test(
+    "a line appended by another program while the user types at the end joins the note, with no copy",
+    onScreen(
+      () => journey,
+      async () => {
+        await journey.showPanel();
+        await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
+        writeFileSync(todayFile(), "Morning notes\n");
+        await waitFor(() => editorHas("Morning notes"), { what: "the note's text in the editor" });
+        await sleep(1000);
+        await journey.key("ctrl+End");
+        // The keys arrive, and before their save goes out another program
+        // appends a line.
+        await journey.typeKeys(" typed at the end", 10);
+        appendFileSync(todayFile(), "Appended by a script\n");
+        await waitFor(() => onDisk() === "Morning notes typed at the end\nAppended by a script\n", {
+          what: "both edits in the note on disk",
+        });
+        await waitFor(() => editorHas("Appended by a script"), { what: "the merged text in the editor" });
+        assert.ok((await journey.editorText()).includes("Morning notes typed at the end"));
+        const copies = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
+        assert.deepEqual(copies, []);
+        assert.equal(await journey.errorLine(), null);
+        // Typing carries on at the caret, on top of the merged note.
+        await journey.typeKeys("!");
+        await waitFor(() => onDisk().includes("Appended by a script!") || onDisk().includes("the end!"), {
+          what: "the next keys saved",
+        });
+      },
+    ),
+  );
+
+  test(
     "a rewrite while kelpa holds unsaved edits keeps both texts on disk and says where",
     onScreen(
       () => journey,
@@ -84,6 +116,36 @@ describe("notes changed by other programs", () => {
         assert.ok(kept.includes("typed in kelpa"), kept);
         // The editor now shows what is on disk.
         await waitFor(() => editorHas("Replaced by another editor"), { what: "the other editor's text on screen" });
+      },
+    ),
+  );
+
+  test(
+    "the same word changed on both sides keeps the other program's in the note and kelpa's in a copy",
+    onScreen(
+      () => journey,
+      async () => {
+        await journey.showPanel();
+        await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
+        const copiesBefore = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
+        await sleep(1000);
+        await journey.key("ctrl+End");
+        await journey.key("BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace");
+        await journey.typeKeys("pen", 10);
+        writeFileSync(todayFile(), "Replaced by another program\n");
+        await waitFor(async () => {
+          const copies = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
+          return copies.length > copiesBefore.length;
+        }, { what: "a new conflict copy" });
+        const copy = readdirSync(journey.path("notes")).find(
+          (name) => name.startsWith(`${today}-conflict-`) && !copiesBefore.includes(name),
+        );
+        assert.equal(readFileSync(journey.path("notes", copy), "utf8"), "Replaced by another pen\n");
+        assert.equal(onDisk(), "Replaced by another program\n");
+        await waitFor(async () => ((await journey.errorLine()) ?? "").includes(`notes/${copy}`), {
+          what: "the conflict message naming the copy",
+        });
+        await waitFor(() => editorHas("Replaced by another program"), { what: "the other program's text on screen" });
       },
     ),
   );

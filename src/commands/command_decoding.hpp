@@ -35,6 +35,10 @@ struct Boolean {
   using type = bool;
   static constexpr std::string_view expected = "a boolean";
 };
+struct OptionalBoolean {
+  using type = std::optional<bool>;
+  static constexpr std::string_view expected = "a boolean or null";
+};
 struct Bytes {
   using type = std::vector<std::uint8_t>;
   static constexpr std::string_view expected = "an array of integers from 0 to 255";
@@ -46,9 +50,10 @@ std::string argument_rejection(std::string_view command, std::string_view key, s
 template <class Spec>
 std::optional<typename Spec::type> take(CommandArgs& args, std::string_view key) {
   auto it = args.find(key);
-  if constexpr (std::is_same_v<Spec, OptionalString>) {
-    if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return std::optional<std::string>{};
-    if (auto* text = std::get_if<std::string>(&it->second)) return std::optional<std::string>{std::move(*text)};
+  if constexpr (std::is_same_v<Spec, OptionalString> || std::is_same_v<Spec, OptionalBoolean>) {
+    using Inner = typename Spec::type::value_type;
+    if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return typename Spec::type{};
+    if (auto* value = std::get_if<Inner>(&it->second)) return typename Spec::type{std::move(*value)};
     return std::nullopt;
   } else if constexpr (std::is_same_v<Spec, OptionalFlag>) {
     if (it == args.end() || std::holds_alternative<std::nullptr_t>(it->second)) return false;

@@ -7,6 +7,7 @@
 #include "desktop/autostart.hpp"
 #include "desktop/opener.hpp"
 #include "notes/library_search.hpp"
+#include "notes/note_conflicts.hpp"
 #include "notes/notebook.hpp"
 
 namespace kelpa::commands {
@@ -49,8 +50,26 @@ const std::vector<CommandRow>& command_rows() {
       on_worker(
           row<String, String>("delete_library_folder", {"folderPath", "directory"}, notes::delete_library_folder)),
       on_worker(row<String>("delete_note", {"filePath"}, notes::delete_note)),
-      on_worker(row<String, String, OptionalString>("save_note", {"filePath", "content", "baseVersion"},
-                                                    notes::save_note)),
+      on_worker(row<String, String, OptionalString, OptionalBoolean>(
+          "save_note", {"filePath", "content", "baseVersion", "refuseIfChanged"},
+          [](std::string file_path, std::string content, std::optional<std::string> base_version,
+             std::optional<bool> refuse_if_changed) {
+            return notes::save_note(file_path, content, base_version,
+                                    refuse_if_changed.value_or(false) ? notes::WhenChanged::refuse
+                                                                      : notes::WhenChanged::keep_copy);
+          })),
+      on_worker(row<String>("list_note_conflicts", {"folderPath"}, notes::list_note_conflicts)),
+      on_worker(row<String, String, String>("open_note_conflict", {"folderPath", "notePath", "conflictPath"},
+                                            notes::open_note_conflict)),
+      on_worker(row<String, String, String, String, OptionalString, OptionalString>(
+          "resolve_note_conflict", {"folderPath", "notePath", "conflictPath", "choice", "content", "baseVersion"},
+          [](std::string folder_path, std::string note_path, std::string conflict_path, std::string choice,
+             std::optional<std::string> content,
+             std::optional<std::string> base_version) -> Result<notes::ResolvedConflict> {
+            const auto named = notes::conflict_choice_named(choice);
+            if (!named) return fail("kelpa has no choice named " + json_quote(choice) + ".");
+            return notes::resolve_note_conflict(folder_path, note_path, conflict_path, *named, content, base_version);
+          })),
       on_worker(row<String, Bytes, OptionalString>("save_pasted_image", {"noteFilePath", "bytes", "mimeType"},
                                                    notes::save_pasted_image)),
       on_worker(row<String>("save_clipboard_image", {"noteFilePath"}, save_clipboard_image)),

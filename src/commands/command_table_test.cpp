@@ -35,6 +35,7 @@ TEST(CommandTable, ServesEveryCommandByItsExactName) {
                          "get_launch_at_login",  "set_launch_at_login",      "search_library_notes",
                          "watch_note",           "list_library_notes_grouped", "save_clipboard_image",
                          "append_daily_note",    "answer_append",            "search_notes",
+                         "list_note_conflicts",  "open_note_conflict",       "resolve_note_conflict",
                          "get_tray_icon_state"};
   EXPECT_EQ(command_rows().size(), std::size(names));
   for (const char* name : names) EXPECT_NE(CommandDispatcher::find(name), nullptr) << name;

@@ -18,6 +18,8 @@ struct Rebuilt {
 };
 
 std::optional<Rebuilt> rebuildable(const notes::NoteSummary& note) {
+  // A note with other versions waiting goes as a whole record, which names them.
+  if (!note.other_versions.empty()) return std::nullopt;
   const std::string_view relative = note.relative_path;
   const std::string_view name = relative.substr(relative.rfind('/') + 1);  // npos + 1 == 0
   if (name.size() < 3 || relative != notes::join_library_text(note.directory, name)) return std::nullopt;

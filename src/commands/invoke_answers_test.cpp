@@ -103,6 +103,48 @@ TEST_F(InvokeAnswers, ASaveAnswerKeepsItsFirstKeysFirst) {
   EXPECT_GT(run.out.find(",\"conflictPath\":\"/"), run.out.find(",\"version\":")) << run.out;
 }
 
+TEST_F(InvokeAnswers, ASaveAskedToRefuseLeavesAChangedNoteAndMakesNoCopy) {
+  const std::string key = "2026-12-15";
+  Answer opened(invoke("open_daily_note", args({{"dateKey", json_quote(key)}})));
+  const fs::path day = root_ / "daily" / (key + ".md");
+  write_file(day, "written on the phone\n");
+  const RunResult run = invoke("save_note", "{\"filePath\":" + json_quote(day.string()) +
+                                                ",\"content\":\"typed in kelpa\",\"baseVersion\":" +
+                                                json_quote(opened.text("version")) + ",\"refuseIfChanged\":true}");
+  EXPECT_NE(run.out.find("\"conflictPath\":\"\",\"refused\":true}"), std::string::npos) << run.out;
+  EXPECT_EQ(testing::read_file(day), "written on the phone\n");
+  const RunResult wrong = invoke("save_note", "{\"filePath\":" + json_quote(day.string()) +
+                                                  ",\"content\":\"x\",\"refuseIfChanged\":\"yes\"}");
+  EXPECT_NE(wrong.err.find("\"refuseIfChanged\" must be a boolean or null"), std::string::npos) << wrong.err;
+}
+
+TEST_F(InvokeAnswers, ScriptsListAConflictCopyWithItsNoteAndResolveIt) {
+  const fs::path plan = root_ / "notes" / "plan.md";
+  const fs::path copy = root_ / "notes" / "plan.sync-conflict-20261216-101500-7ZP3HXE.md";
+  write_file(plan, "mine\n");
+  write_file(copy, "other\n");
+  const RunResult listed = invoke("list_note_conflicts", args({}));
+  EXPECT_EQ(listed.out, "[{\"notePath\":" + json_quote(plan.string()) + ",\"conflictPath\":" +
+                            json_quote(copy.string()) +
+                            ",\"tool\":\"syncthing\",\"kind\":\"library\",\"noteId\":\"plan\"}]\n");
+  // The library shows the copy with its note, not as a note.
+  const RunResult notes = invoke("list_library_notes", args({}));
+  EXPECT_NE(notes.out.find("\"otherVersions\":[" + json_quote(copy.string()) + "]"), std::string::npos) << notes.out;
+  EXPECT_EQ(notes.out.find("\"id\":\"plan.sync-conflict"), std::string::npos) << notes.out;
+  const RunResult resolved =
+      invoke("resolve_note_conflict", args({{"notePath", json_quote(plan.string())},
+                                            {"conflictPath", json_quote(copy.string())},
+                                            {"choice", "\"takeOther\""}}));
+  EXPECT_EQ(resolved.err, "");
+  EXPECT_EQ(testing::read_file(plan), "other\n");
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(invoke("resolve_note_conflict", args({{"notePath", json_quote(plan.string())},
+                                                   {"conflictPath", json_quote(copy.string())},
+                                                   {"choice", "\"dropBoth\""}}))
+                .err,
+            "kelpa has no choice named \"dropBoth\".");
+}
+
 TEST_F(InvokeAnswers, TodayStartsFromItsChoicesAndSaysWhenTheTemplateIsGone) {
   write_file(notes_ / "day.md", "# {{date}}\n{{tasks}}\n");
   write_file(root_ / "daily/2026-12-14.md", "- [ ] call Ana\n- [x] rent\n");

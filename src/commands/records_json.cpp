@@ -2,6 +2,17 @@
 
 namespace kelpa::commands {
 
+namespace {
+// Written only when a note has some, so the answers of notebooks with no
+// conflict copies stay as they were.
+void write_other_versions(JsonWriter& out, const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  out.key("otherVersions").begin_array();
+  for (const auto& path : paths) out.string(path);
+  out.end_array();
+}
+}  // namespace
+
 void write_json(JsonWriter& out, const notes::NoteSummary& note) {
   out.begin_object()
       .key("id").string(note.id)
@@ -9,8 +20,9 @@ void write_json(JsonWriter& out, const notes::NoteSummary& note) {
       .key("filePath").string(note.file_path)
       .key("relativePath").string(note.relative_path)
       .key("directory").string(note.directory)
-      .key("updatedAtMs").number(note.updated_at_ms)
-      .end_object();
+      .key("updatedAtMs").number(note.updated_at_ms);
+  write_other_versions(out, note.other_versions);
+  out.end_object();
 }
 
 void write_json(JsonWriter& out, const notes::FolderSummary& folder) {
@@ -35,7 +47,26 @@ void write_json(JsonWriter& out, const notes::NoteDocument& note) {
       .key("updatedAtMs").number(note.updated_at_ms)
       .key("version").string(note.version);
   if (!note.start_notice.empty()) out.key("startNotice").string(note.start_notice);
+  write_other_versions(out, note.other_versions);
   out.end_object();
+}
+
+void write_json(JsonWriter& out, const notes::NoteConflict& conflict) {
+  out.begin_object()
+      .key("notePath").string(conflict.note_path)
+      .key("conflictPath").string(conflict.conflict_path)
+      .key("tool").string(conflict.tool)
+      .key("kind").string(conflict.kind)
+      .key("noteId").string(conflict.note_id)
+      .end_object();
+}
+
+void write_json(JsonWriter& out, const notes::ResolvedConflict& resolved) {
+  out.begin_object()
+      .key("notePath").string(resolved.note_path)
+      .key("version").string(resolved.version)
+      .key("keptAs").string(resolved.kept_as)
+      .end_object();
 }
 
 void write_json(JsonWriter& out, const notes::SaveNoteResult& result) {
@@ -44,6 +75,7 @@ void write_json(JsonWriter& out, const notes::SaveNoteResult& result) {
       .key("updatedAtMs").number(result.updated_at_ms)
       .key("version").string(result.version)
       .key("conflictPath").string(result.conflict_path)
+      .key("refused").boolean(result.refused)
       .end_object();
 }
 

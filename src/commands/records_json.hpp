@@ -14,6 +14,8 @@ void write_json(JsonWriter& out, const notes::NoteSummary& note);
 void write_json(JsonWriter& out, const notes::FolderSummary& folder);
 void write_json(JsonWriter& out, const notes::NoteDocument& note);
 void write_json(JsonWriter& out, const notes::SaveNoteResult& result);
+void write_json(JsonWriter& out, const notes::NoteConflict& conflict);
+void write_json(JsonWriter& out, const notes::ResolvedConflict& resolved);
 void write_json(JsonWriter& out, const notes::PastedImage& image);
 void write_json(JsonWriter& out, const notes::SnippetRange& range);
 void write_json(JsonWriter& out, const notes::SearchSnippet& snippet);

@@ -6,6 +6,7 @@
 
 #include "base/os_error.hpp"
 
+#include "notes/note_conflicts.hpp"
 #include "notes/atomic_write.hpp"
 #include "notes/date_key.hpp"
 #include "notes/day_start.hpp"
@@ -147,6 +148,7 @@ Result<NoteDocument> open_daily_note(const std::string& folder_path, const std::
   note.updated_at_ms = updated_at_ms(file);
   note.version = std::move(version);
   if (start) note.start_notice = start->notice;
+  note.other_versions = other_versions_of(file);
   return note;
 }
 

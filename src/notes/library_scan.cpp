@@ -12,7 +12,11 @@
 #include <memory>
 #include <string>
 
+#include <unordered_map>
+
 #include "base/file_status.hpp"
+#include "notes/conflict_names.hpp"
+#include "notes/note_conflicts.hpp"
 #include "notes/note_version.hpp"
 #include "notes/notebook.hpp"
 #include "base/os_error.hpp"
@@ -314,6 +318,45 @@ void sort_library_folders(std::vector<FolderSummary>& folders) {
   });
 }
 
+void fold_conflict_copies(std::vector<NoteSummary>& notes) {
+  const auto may_be_copy = [](std::string_view path) {
+    // Every naming has "conflict" in it; most notes are passed over here.
+    return std::search(path.begin(), path.end(), std::string_view("onflict").begin(),
+                       std::string_view("onflict").end(),
+                       [](char a, char b) { return (a | 0x20) == b; }) != path.end();
+  };
+  std::unordered_map<std::string_view, std::size_t> by_path;
+  bool any = false;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    by_path.emplace(notes[i].relative_path, i);
+    any = any || may_be_copy(notes[i].relative_path);
+  }
+  if (!any) return;
+  std::vector<bool> folded(notes.size(), false);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const std::string& path = notes[i].relative_path;
+    if (!may_be_copy(path)) continue;
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const auto conflict = conflict_name_of(name);
+    if (!conflict) continue;
+    const std::string note_path = join_library_text(slash == std::string::npos ? "" : path.substr(0, slash),
+                                                    conflict->note_file_name);
+    const auto note = by_path.find(note_path);
+    if (note == by_path.end() || note->second == i) continue;
+    notes[note->second].other_versions.push_back(notes[i].file_path);
+    folded[i] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (folded[i]) continue;
+    if (kept != i) notes[kept] = std::move(notes[i]);
+    ++kept;
+  }
+  notes.resize(kept);
+  for (auto& note : notes) std::sort(note.other_versions.begin(), note.other_versions.end());
+}
+
 Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_path) {
   auto root = normalize_notebook_root(folder_path);
   if (!root) return std::move(root).take_error();
@@ -323,6 +366,7 @@ Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_pa
   if (Status scanned = collect_library_notes(notes_folder, notes_folder, notes); !scanned) {
     return std::move(scanned).take_error();
   }
+  fold_conflict_copies(notes);
   sort_library_notes(notes);
   return notes;
 }
@@ -364,6 +408,7 @@ Result<NoteDocument> build_library_document(const fs::path& notes_folder, const 
   document.content = std::move(content).value();
   document.updated_at_ms = updated_at_ms(note_path);
   document.version = std::move(version);
+  document.other_versions = other_versions_of(note_path);
   return document;
 }
 

@@ -32,6 +32,10 @@ Status visit_readable_library_notes(const std::filesystem::path& notes_folder,
 Status collect_library_folders(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
                                std::vector<FolderSummary>& folders);
 
+// Takes each conflict copy whose note is beside it out of the listing and
+// names it in that note's other_versions instead.
+void fold_conflict_copies(std::vector<NoteSummary>& notes);
+
 // Most recently modified first; equal times by relative path, byte by byte.
 void sort_library_notes(std::vector<NoteSummary>& notes);
 // By relative path, byte by byte ("B" < "a" < "a-b" < "a/b" < "a0").

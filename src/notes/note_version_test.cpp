@@ -118,6 +118,29 @@ TEST_F(CheckedSaveTest, AnOutsideChangeStaysAndTheTextGoesToACopyBesideIt) {
   EXPECT_EQ(names_in(note.parent_path()).size(), 2u);
 }
 
+TEST_F(CheckedSaveTest, ASaveAskedToRefuseWritesNothingOverAnOutsideChange) {
+  const fs::path note = root_ / "notes/plan.md";
+  fs::create_directories(note.parent_path());
+  write_file(note, "base");
+  set_mtime(note, 1700000000, 0);
+  const std::string base = current_note_version(note);
+  write_file(note, "theirs");
+  auto refused = save_note(note.string(), "mine", base, WhenChanged::refuse);
+  ASSERT_TRUE(refused.ok()) << refused.error();
+  EXPECT_TRUE(refused.value().refused);
+  EXPECT_FALSE(refused.value().persisted);
+  EXPECT_EQ(refused.value().conflict_path, "");
+  EXPECT_EQ(read_file(note), "theirs");
+  EXPECT_EQ(names_in(note.parent_path()), std::vector<std::string>{"plan.md"});
+  // The answer names the version found, which a save of the merged text states.
+  EXPECT_EQ(refused.value().version, current_note_version(note));
+  auto merged = save_note(note.string(), "theirs and mine", refused.value().version, WhenChanged::refuse);
+  ASSERT_TRUE(merged.ok()) << merged.error();
+  EXPECT_TRUE(merged.value().persisted);
+  EXPECT_FALSE(merged.value().refused);
+  EXPECT_EQ(read_file(note), "theirs and mine");
+}
+
 TEST_F(CheckedSaveTest, ADailyNotesCopyGoesWhereTheLibraryListsIt) {
   const fs::path day = root_ / "daily/2026-12-15.md";
   auto opened = open_daily_note(root_.string(), "2026-12-15");

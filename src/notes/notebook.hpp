@@ -50,9 +50,13 @@ Status delete_note(const std::string& file_path);
 
 // Saving. With a base version, a note that another program changed since
 // that version keeps the other program's text, and `content` goes to a
-// conflict copy instead (SaveNoteResult::conflict_path).
+// conflict copy instead (SaveNoteResult::conflict_path), or, with
+// WhenChanged::refuse, nowhere (SaveNoteResult::refused): the page merges
+// the two texts and saves again on the version found.
+enum class WhenChanged { keep_copy, refuse };
 Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content,
-                                 const std::optional<std::string>& base_version = std::nullopt);
+                                 const std::optional<std::string>& base_version = std::nullopt,
+                                 WhenChanged when_changed = WhenChanged::keep_copy);
 
 // Pasted images.
 Result<PastedImage> save_pasted_image(const std::string& note_file_path, const std::vector<std::uint8_t>& bytes,

@@ -19,6 +19,9 @@ struct NoteSummary {
   std::string relative_path;
   std::string directory;
   Millis updated_at_ms = 0;
+  // The conflict copies sync tools left beside the note (their paths), which
+  // the listing shows with the note rather than as notes of their own.
+  std::vector<std::string> other_versions;
 };
 
 struct FolderSummary {
@@ -44,6 +47,8 @@ struct NoteDocument {
   // Why today's note started without its template; empty otherwise (and
   // then left out of the answer).
   std::string start_notice;
+  // As in NoteSummary: the conflict copies waiting beside the note.
+  std::vector<std::string> other_versions;
 };
 
 struct SaveNoteResult {
@@ -56,6 +61,28 @@ struct SaveNoteResult {
   // base version (the note itself keeps the other program's text); empty
   // otherwise.
   std::string conflict_path;
+  // True when the note had changed on disk and the save was asked to write
+  // nothing in that case: neither the note nor a copy was written.
+  bool refused = false;
+};
+
+// A conflict copy and the note it belongs to.
+struct NoteConflict {
+  std::string note_path;
+  std::string conflict_path;
+  // Whose naming the copy follows: "syncthing", "nextcloud", "dropbox",
+  // "owncloud" or "kelpa".
+  std::string tool;
+  std::string kind;     // the note's: "daily" or "library"
+  std::string note_id;  // its date key or library id
+};
+
+struct ResolvedConflict {
+  std::string note_path;
+  // The note's version afterwards.
+  std::string version;
+  // Where the copy's text went when kept as a note of its own; else empty.
+  std::string kept_as;
 };
 
 struct PastedImage {

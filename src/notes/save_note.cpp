@@ -57,7 +57,7 @@ Result<fs::path> write_conflict_copy(const fs::path& note, const std::string& co
 }  // namespace
 
 Result<SaveNoteResult> save_note(const std::string& file_path, const std::string& content,
-                                 const std::optional<std::string>& base_version) {
+                                 const std::optional<std::string>& base_version, WhenChanged when_changed) {
   if (has_nul(file_path)) return fail("kelpa couldn't name that file.");
   if (!has_md_extension(file_path)) return fail("kelpa only saves markdown files.");
   // The system stops reading a path at a NUL, so it would name another file.
@@ -65,7 +65,7 @@ Result<SaveNoteResult> save_note(const std::string& file_path, const std::string
   // A blank editor on a note that was never written is not worth a file:
   // saving it would litter the folder with empty notes.
   struct stat info {};
-  if (is_blank(content) && ::stat(file_path.c_str(), &info) != 0) return SaveNoteResult{false, 0, {}, {}};
+  if (is_blank(content) && ::stat(file_path.c_str(), &info) != 0) return SaveNoteResult{};
 
   auto written = atomic_write_checked(file_path, content, base_version);
   if (!written) return std::move(written).take_error();
@@ -77,7 +77,12 @@ Result<SaveNoteResult> save_note(const std::string& file_path, const std::string
     return result;
   }
   // Another program changed the note since its text was read: its text
-  // stays in the note, and this one is kept in a copy, so neither is lost.
+  // stays in the note, and this one is kept in a copy, so neither is lost
+  // (or, when asked, in neither: the caller still holds it).
+  if (when_changed == WhenChanged::refuse) {
+    result.refused = true;
+    return result;
+  }
   auto copy = write_conflict_copy(file_path, content);
   if (!copy) return std::move(copy).take_error();
   result.conflict_path = path_text(copy.value());

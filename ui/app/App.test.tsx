@@ -33,11 +33,12 @@ async function type(text: string) {
 }
 
 const button = (name: string) => screen.getByRole("button", { name });
-// The texts and files saved; the base version each save states is checked
-// on its own (outsideChanges.test.tsx).
+// The texts and files saved; the base version each save states, and its
+// asking to be refused over a changed note (to merge), are checked on their
+// own (outsideChanges.test.tsx).
 const saves = () =>
   fake.callsOf("save_note").map((call) => {
-    const { baseVersion: _base, ...args } = call.args;
+    const { baseVersion: _base, refuseIfChanged: _refuse, ...args } = call.args;
     return args;
   });
 

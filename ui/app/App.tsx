@@ -33,6 +33,8 @@ import { useNativeEvent } from "./useNativeEvent";
 import { useNavigation } from "./useNavigation";
 import { useNoteFileActions } from "./useNoteFileActions";
 import { useTextSearch } from "./useTextSearch";
+import { useOtherVersions } from "./useOtherVersions";
+import { OtherVersionView, toolLabel } from "../conflicts/OtherVersionView";
 
 const LibraryScreen = lazyScreen(() => import("./LibraryScreen").then((module) => module.LibraryScreen));
 const SettingsPanel = lazyScreen(() => import("../settings/SettingsPanel").then((module) => module.SettingsPanel));
@@ -136,6 +138,7 @@ export function App() {
   });
 
   const isNoteScreen = hasNotebook && (screen === "daily" || screen === "library-editor");
+  const versions = useOtherVersions(session, isNoteScreen ? shown.note : null, notebookPath, lists.refresh);
   const fileActions = useNoteFileActions(session, shown.note, isNoteScreen, shown.isLoading);
   const handOver = (action: () => void) => () => {
     if (!fileActions.canHandOver) return false;
@@ -209,11 +212,34 @@ export function App() {
             </button>
           </div>
         )}
-        {shown.note ? (
+        {versions.waiting > 0 && !versions.compared && (
+          <div className="inline-message versions">
+            <span>
+              {screen === "daily" ? "This day" : "This note"} has{" "}
+              {versions.waiting === 1 ? "another version" : `${versions.waiting} other versions`} waiting, left by a sync.
+            </span>
+            <button type="button" className="inline-message-action" disabled={versions.busy} onClick={versions.compare}>
+              Compare
+            </button>
+          </div>
+        )}
+        {shown.note && versions.compared ? (
+          <OtherVersionView
+            noteTitle={shown.note.title}
+            noteText={versions.compared.noteText}
+            otherText={versions.compared.otherText}
+            source={toolLabel(versions.compared.conflict.tool)}
+            fileName={versions.compared.conflict.conflictPath.split("/").pop() ?? ""}
+            busy={versions.busy}
+            onChoose={versions.choose}
+            onClose={versions.close}
+          />
+        ) : shown.note ? (
           <MarkdownEditor
             documentKey={`${shown.note.filePath}#${shown.diskRevision}`}
             noteFilePath={shown.note.filePath}
             value={session.editorText}
+            keepsView={shown.keepsView}
             isLoading={shown.isLoading}
             focusToken={nav.focusToken}
             onChange={session.edited}

@@ -279,6 +279,7 @@ describe("renaming the open note", () => {
         filePath: library.filePathOf("projects/plan"),
         content: "the plan revised",
         baseVersion: library.versionOf(library.filePathOf("projects/plan")),
+        refuseIfChanged: true,
       },
     ]);
     expect(fake.callsOf("rename_library_note")).toEqual([]);

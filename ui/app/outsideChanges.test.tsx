@@ -78,3 +78,118 @@ test("unsaved edits are never replaced; their save keeps both texts and says whe
   expect(errorLine()).toContain(`notes/${copy}.md`);
   expect(editor().getText()).toBe("theirs");
 });
+
+const conflictCopies = () => [...notebook.notes.keys()].filter((id) => id.includes("conflict"));
+
+test("a save that finds another program's edit elsewhere in the note writes both into the note, with no copy", async () => {
+  notebook.writeDaily(TODAY, "One.\n\nTwo.\n");
+  await start();
+  fake.hold("save_note");
+  await typeInEditor(" mine");
+  await advance(400);
+  notebook.writeDaily(TODAY, "One, phone.\n\nTwo.\n");
+  fake.unhold("save_note");
+  fake.release("save_note");
+  await advance(50);
+  expect(notebook.daily.get(TODAY)).toBe("One, phone.\n\nTwo. mine\n");
+  expect(conflictCopies()).toEqual([]);
+  expect(editor().getText()).toBe("One, phone.\n\nTwo. mine");
+  expect(errorLine()).toBeNull();
+  // Later saves are based on the merged note, so they replace it.
+  await typeInEditor("!");
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe("One, phone.\n\nTwo. mine!\n");
+  expect(conflictCopies()).toEqual([]);
+});
+
+test("typing while a merged save is on its way is joined with the merge", async () => {
+  notebook.writeDaily(TODAY, "One.\n\nTwo.\n");
+  await start();
+  fake.hold("save_note");
+  await typeInEditor(" mine");
+  await advance(400);
+  notebook.writeDaily(TODAY, "One, phone.\n\nTwo.\n");
+  await typeInEditor(" more");
+  fake.unhold("save_note");
+  fake.release("save_note");
+  await advance(50);
+  expect(editor().getText()).toBe("One, phone.\n\nTwo. mine more");
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe("One, phone.\n\nTwo. mine more\n");
+  expect(conflictCopies()).toEqual([]);
+});
+
+test.each([
+  ["the panel is shown", NATIVE_EVENTS.panelOpened],
+  ["the file watch reports a change", NATIVE_EVENTS.noteChanged],
+])("when %s, unsaved edits are merged with the file's new text and the caret stays where it was", async (_name, event) => {
+  notebook.writeDaily(TODAY, "One.\n\nTwo.\n");
+  await start();
+  await act(async () => void editor().commands.setTextSelection(editor().state.doc.content.size - 1));
+  await act(async () => void editor().commands.insertContent(" mine"));
+  await advance(100);
+  notebook.writeDaily(TODAY, "One, from the phone.\n\nTwo.\n");
+  act(() => fake.emit(event));
+  await advance(50);
+  expect(editor().getText()).toBe("One, from the phone.\n\nTwo. mine");
+  await act(async () => void editor().commands.insertContent("!"));
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe("One, from the phone.\n\nTwo. mine!\n");
+  expect(conflictCopies()).toEqual([]);
+  expect(errorLine()).toBeNull();
+  // Undo takes back the user's own typing, never the phone's edit.
+  await act(async () => void editor().commands.undo());
+  expect(editor().getText()).toContain("One, from the phone.");
+});
+
+test("two devices appending to the day keep both lines, the other device's first", async () => {
+  notebook.writeDaily(TODAY, "- woke\n");
+  await start();
+  fake.hold("save_note");
+  await act(async () => void editor().commands.setTextSelection(editor().state.doc.content.size - 1));
+  await act(async () => void editor().commands.insertContent(" early"));
+  await advance(400);
+  notebook.writeDaily(TODAY, "- woke\n- ran\n");
+  fake.unhold("save_note");
+  fake.release("save_note");
+  await advance(50);
+  expect(notebook.daily.get(TODAY)).toBe("- woke early\n- ran\n");
+  expect(conflictCopies()).toEqual([]);
+});
+
+test("typing while a merged save is on its way that collides with the other program's edit goes to a copy", async () => {
+  notebook.writeDaily(TODAY, "One.\n\nTwo.\n");
+  await start();
+  fake.hold("save_note");
+  await typeInEditor(" mine");
+  await advance(400);
+  notebook.writeDaily(TODAY, "One, phone.\n\nTwo.\n");
+  await act(async () => void editor().view.dispatch(editor().state.tr.insertText("!", 4, 5)));
+  fake.unhold("save_note");
+  fake.release("save_note");
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe("One, phone.\n\nTwo. mine\n");
+  expect(editor().getText()).toBe("One, phone.\n\nTwo. mine");
+  const [copy] = conflictCopies();
+  expect(notebook.contentOf(copy)).toBe("One!\n\nTwo. mine\n");
+  expect(errorLine()).toBe(conflictMessage(NOTEBOOK, notebook.filePathOf(copy)));
+});
+
+test("a save sent while a merging save was on its way keeps the other program's edit", async () => {
+  notebook.writeDaily(TODAY, "One.\n\nTwo.\n");
+  await start();
+  fake.hold("save_note");
+  await typeInEditor(" mine");
+  await advance(400);
+  notebook.writeDaily(TODAY, "One, phone.\n\nTwo.\n");
+  await typeInEditor(" more");
+  await advance(400);
+  // Two saves are on their way: the second holds " more" but not the phone's edit.
+  fake.unhold("save_note");
+  fake.releaseAll();
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe("One, phone.\n\nTwo. mine more\n");
+  const written = fake.callsOf("save_note").map((call) => call.args.content);
+  expect(written.every((content) => content === "One.\n\nTwo. mine\n" || String(content).startsWith("One, phone."))).toBe(true);
+  expect(conflictCopies()).toEqual([]);
+});

@@ -6,7 +6,10 @@ import { type CommandName } from "./contract";
 import { expandGroupedListing, type GroupedNoteListing } from "./groupedListing";
 import { kelpaRuntime } from "./kelpaRuntime";
 import type {
+  ConflictChoice,
   FolderSummary,
+  NoteConflict,
+  ResolvedConflict,
   LibrarySearchHit,
   DayStartChoice,
   NoteDocument,
@@ -110,6 +113,29 @@ export function openLibraryNote(folderPath: string, noteId: string): Promise<Not
   return invokeCommand("open_library_note", { folderPath, noteId });
 }
 
+export function listNoteConflicts(folderPath: string): Promise<NoteConflict[]> {
+  return invokeCommand("list_note_conflicts", { folderPath });
+}
+
+export function openNoteConflict(folderPath: string, conflict: { notePath: string; conflictPath: string }): Promise<string> {
+  return invokeCommand("open_note_conflict", { folderPath, notePath: conflict.notePath, conflictPath: conflict.conflictPath });
+}
+
+// `baseVersion`: the note's version as the page read it; a note changed
+// since is left alone and the answer says so.
+export function resolveNoteConflict(
+  folderPath: string,
+  conflict: { notePath: string; conflictPath: string },
+  choice: ConflictChoice,
+  baseVersion: string | undefined,
+  content?: string,
+): Promise<ResolvedConflict> {
+  const args: CommandArgs = { folderPath, notePath: conflict.notePath, conflictPath: conflict.conflictPath, choice };
+  if (content !== undefined) args.content = content;
+  if (baseVersion !== undefined) args.baseVersion = baseVersion;
+  return invokeCommand("resolve_note_conflict", args);
+}
+
 export function createLibraryNote(
   folderPath: string,
   title: string,
@@ -137,10 +163,17 @@ export function deleteLibraryFolder(folderPath: string, directory: string): Prom
 }
 
 // With a base version, a note another program changed since then is not
-// replaced: the text goes to a conflict copy (SaveNoteResult.conflictPath).
-export function saveNote(filePath: string, content: string, baseVersion?: string): Promise<SaveNoteResult> {
+// replaced: the text goes to a conflict copy (SaveNoteResult.conflictPath),
+// or, with `refuseIfChanged`, nowhere (SaveNoteResult.refused).
+export function saveNote(
+  filePath: string,
+  content: string,
+  baseVersion?: string,
+  refuseIfChanged = false,
+): Promise<SaveNoteResult> {
   const args: CommandArgs = { filePath, content };
   if (baseVersion !== undefined) args.baseVersion = baseVersion;
+  if (refuseIfChanged) args.refuseIfChanged = true;
   return invokeCommand("save_note", args);
 }
 

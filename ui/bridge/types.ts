@@ -8,6 +8,9 @@ export interface NoteSummary {
   relativePath: string;
   directory: string;
   updatedAtMs: number;
+  // Conflict copies sync tools left beside the note (their paths): other
+  // versions waiting for the user. Absent when there are none.
+  otherVersions?: string[];
 }
 
 export interface FolderSummary {
@@ -33,6 +36,8 @@ export interface NoteDocument {
   version?: string;
   // Why today's note started without its template (it was moved or deleted).
   startNotice?: string;
+  // As in NoteSummary.
+  otherVersions?: string[];
 }
 
 // What a day opened as today starts with when its note is new or still
@@ -40,6 +45,26 @@ export interface NoteDocument {
 export interface DayStartChoice {
   templatePath: string | null;
   carryTasks: boolean;
+}
+
+// A conflict copy and the note it belongs to.
+export interface NoteConflict {
+  notePath: string;
+  conflictPath: string;
+  tool: "syncthing" | "nextcloud" | "dropbox" | "owncloud" | "kelpa";
+  kind: "daily" | "library";
+  noteId: string;
+}
+
+// keepNote: the note stays; takeOther: the copy's text replaces it; useText:
+// the given text (a merge) replaces it; keepAsNote: the copy becomes a note
+// of its own. The copy is deleted once that is on disk.
+export type ConflictChoice = "keepNote" | "takeOther" | "useText" | "keepAsNote";
+
+export interface ResolvedConflict {
+  notePath: string;
+  version: string;
+  keptAs: string;
 }
 
 export interface SaveNoteResult {
@@ -50,6 +75,9 @@ export interface SaveNoteResult {
   // Where the text went when another program had changed the note since its
   // base version; empty otherwise.
   conflictPath?: string;
+  // True when the note had changed on disk and the save, asked to refuse
+  // then, wrote nothing (neither the note nor a copy).
+  refused?: boolean;
 }
 
 export interface PastedImage {

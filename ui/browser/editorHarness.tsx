@@ -11,6 +11,7 @@ import { sampleNote } from "./sampleNote";
 import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
 import { todayKey } from "../shared/dates";
 import MarkdownIt from "markdown-it";
+import { mergeTexts } from "../app/noteSession/threeWayMerge";
 
 const fake = new FakeKelpa();
 window.__kelpa = fake;
@@ -36,6 +37,7 @@ interface EditorHostProps {
   noteFilePath: string;
   isLoading: boolean;
   focusToken: number;
+  keepsView?: boolean;
 }
 
 // Holds the value as the App does: every report becomes the next `value`.
@@ -69,6 +71,7 @@ const harness = {
   changes,
   errors,
   sampleNote,
+  mergeTexts,
   mountEditor(props: Partial<EditorHostProps> = {}) {
     changes.length = 0;
     errors.length = 0;

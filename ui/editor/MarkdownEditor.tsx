@@ -10,7 +10,13 @@ import {
   storePastedImage,
   storePastedSlice,
 } from "./pasteImage";
-import { appendMarkdown, type MarkdownWriter, pastedMarkdown, takeInMarkdown } from "./markdown/takeInMarkdown";
+import {
+  appendMarkdown,
+  type MarkdownWriter,
+  pastedMarkdown,
+  takeInMarkdown,
+  takeInMarkdownKeepingView,
+} from "./markdown/takeInMarkdown";
 import type { Slice } from "@tiptap/pm/model";
 
 // The Markdown of the document after an edit, written when first read and
@@ -45,6 +51,9 @@ export interface MarkdownEditorProps {
   appendRequest?: { id: string; text: string } | null;
   claimAppend?: (id: string) => boolean;
   onAppended?: (id: string) => void;
+  // A new `value` is the text on show with another program's edit merged
+  // in: it goes in keeping the caret, the scroll and the undo history.
+  keepsView?: boolean;
 }
 
 export function MarkdownEditor({
@@ -62,6 +71,7 @@ export function MarkdownEditor({
   appendRequest = null,
   claimAppend,
   onAppended,
+  keepsView = false,
 }: MarkdownEditorProps) {
   const [editor, setEditor] = useState<Editor | null>(null);
   const currentEditor = useRef<Editor | null>(null);
@@ -147,9 +157,17 @@ export function MarkdownEditor({
     }
     isTakingValue.current = true;
     try {
-      // Taking in a new text is not an edit: undo must not bring back the
-      // text it replaced.
-      writeMarkdown.current = takeInMarkdown(editor, value, (path) => resolveImageSrc(noteFilePath, path));
+      const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
+      if (keepsView) {
+        const shell = mount.current;
+        const scrolled = shell?.scrollTop ?? 0;
+        writeMarkdown.current = takeInMarkdownKeepingView(editor, value, resolveImagePath);
+        if (shell) shell.scrollTop = scrolled;
+      } else {
+        // Taking in a new text is not an edit: undo must not bring back the
+        // text it replaced.
+        writeMarkdown.current = takeInMarkdown(editor, value, resolveImagePath);
+      }
     } finally {
       isTakingValue.current = false;
     }

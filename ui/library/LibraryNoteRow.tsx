@@ -12,6 +12,10 @@ interface LibraryNoteRowProps {
   onDeleteNote: (note: NoteSummary) => void;
 }
 
+export function otherVersionsLabel(count: number): string {
+  return count === 1 ? "1 other version" : `${count} other versions`;
+}
+
 export function LibraryNoteRow({
   note,
   depth,
@@ -37,6 +41,11 @@ export function LibraryNoteRow({
         <NoteIcon className="lib-note-icon" />
         <span className="lib-note-info">
           <span className="lib-note-title">{note.title}</span>
+          {note.otherVersions?.length ? (
+            <span className="lib-note-versions" title="Versions another device left for this note, waiting for you to choose">
+              {otherVersionsLabel(note.otherVersions.length)}
+            </span>
+          ) : null}
           <span className="lib-note-meta">{formatRelativeTime(note.updatedAtMs, nowMs)}</span>
         </span>
       </button>

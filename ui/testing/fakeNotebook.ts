@@ -374,12 +374,13 @@ export class FakeNotebook {
         this.notes.set(to, stored);
         return this.document(to);
       })
-      .on("save_note", ({ filePath, content, baseVersion }) => {
+      .on("save_note", ({ filePath, content, baseVersion, refuseIfChanged }) => {
         const path = String(filePath);
         const id = this.idOfFile(path);
         const dateKey = this.dateKeyOfFile(path);
         const current = this.versionOf(path);
         if (typeof baseVersion === "string" && current !== "" && baseVersion !== current) {
+          if (refuseIfChanged === true) return { persisted: false, updatedAtMs: this.clock, version: current, refused: true };
           // Changed elsewhere since: the note keeps that text, this one goes to a copy.
           const copyId = this.uniqueId("", `${id ?? dateKey ?? "note"}-conflict`);
           this.writeNote(copyId, String(content));

@@ -1,8 +1,8 @@
 // The page's folders are layers: bridge/ (the way to the native half) at the
-// bottom, shared/ above it, the features (editor/, library/, settings/) above
-// that, and app/ wiring them together on top. A feature that reached into app/
-// or into another feature would tie the two together again, so every relative
-// import of the lower folders is checked here.
+// bottom, shared/ above it, the features (editor/, library/, conflicts/,
+// settings/) above that, and app/ wiring them together on top. A feature that
+// reached into app/ or into another feature would tie the two together again,
+// so every relative import of the lower folders is checked here.
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -17,6 +17,7 @@ const ALLOWED: Record<string, readonly string[]> = {
   shared: ["bridge"],
   editor: ["bridge", "shared"],
   library: ["bridge", "shared"],
+  conflicts: ["bridge", "shared"],
   settings: ["bridge", "shared"],
   testing: ["bridge", "shared", "vite.config"],
 };

@@ -1,9 +1,16 @@
 // Carries each edit to disk: a save runs AUTOSAVE_DELAY_MS after the last
 // edit, a scheduled save is carried out at once before any load, and loads
-// can wait for every save already sent.
+// can wait for every save already sent. A save that finds the note changed
+// by another program merges the two texts and saves the result; only texts
+// that cannot be joined go to a conflict copy.
 import { saveNote } from "../../bridge/commands";
 import { messageOf } from "../../bridge/messages";
 import type { NoteDocument, SaveNoteResult } from "../../bridge/types";
+import { mergeTexts } from "./threeWayMerge";
+
+// Another program may change the note again between reading it and saving
+// the merge; after this many rounds the text goes to a copy instead.
+const MERGE_ROUNDS = 3;
 
 export const AUTOSAVE_DELAY_MS = 320;
 
@@ -14,6 +21,10 @@ export interface AutosaveView {
   // The editor's newest edit when it is not yet written as Markdown (else
   // null): it is then scheduled unwritten, and written when its save is due.
   editorSnapshot?(): (() => string) | null;
+  // The file as it is on disk now, or null when it cannot be read; without
+  // it a changed note keeps the other program's text and the edit goes to a
+  // copy.
+  readDisk?(filePath: string): Promise<NoteDocument | null>;
 }
 
 export interface AutosaveOutcome {
@@ -22,6 +33,10 @@ export interface AutosaveOutcome {
   // Another program had changed the note: it keeps that program's text, and
   // `text` is in the copy at result.conflictPath.
   onConflict?(filePath: string, text: string, result: SaveNoteResult): void;
+  // The note had changed: `merged` (`sent` joined with the other program's
+  // text) was saved instead, and reported to onSaved. `sentVersion` is the
+  // version `sent` was based on.
+  onMerged?(filePath: string, sent: string, merged: string, sentVersion: string | undefined): void;
 }
 
 interface ScheduledSave {
@@ -43,6 +58,13 @@ export class Autosave {
   // with a version run one after another: each states the version the one
   // before it wrote.
   private readonly baseVersions = new Map<string, string>();
+  // The text of each file at its base version: what a merge starts from.
+  private readonly baseTexts = new Map<string, string>();
+  // The newest save of each file that merged: what was sent, what was
+  // written instead and the version the sent text was based on. A save
+  // sent before that answer came holds the sent text's edits, not the
+  // other program's.
+  private readonly lastMerge = new Map<string, { sent: string; written: string; sentVersion: string }>();
   private readonly lastRequest = new Map<string, Promise<unknown>>();
 
   constructor(
@@ -125,12 +147,29 @@ export class Autosave {
 
   // True while a save is waiting for its pause or for its answer.
   isBusy(): boolean {
-    return this.scheduled !== null || this.inFlight.size > 0;
+    return this.scheduled !== null || this.isSending();
+  }
+
+  // True while a save is waiting for its answer.
+  isSending(): boolean {
+    return this.inFlight.size > 0;
   }
 
   // The note was read from disk: later saves are based on this version.
   noteRead(note: NoteDocument): void {
-    if (note.version !== undefined) this.baseVersions.set(note.filePath, note.version);
+    if (note.version === undefined) return;
+    this.baseVersions.set(note.filePath, note.version);
+    this.baseTexts.set(note.filePath, note.content);
+  }
+
+  // Writes `text`, based on `staleVersion` which the note no longer has, to
+  // a conflict copy beside it, in order with the file's saves.
+  keepInCopy(filePath: string, text: string, staleVersion: string | undefined): Promise<SaveNoteResult> {
+    const run = () => saveNote(filePath, text, staleVersion ?? "");
+    const previous = this.lastRequest.get(filePath);
+    const request = previous ? previous.then(run, run) : run();
+    this.track(filePath, request);
+    return request;
   }
 
   // The file is gone (deleted by kelpa): nothing about it is kept, so a note
@@ -140,6 +179,8 @@ export class Autosave {
     this.unsaved.delete(filePath);
     this.latestSent.delete(filePath);
     this.baseVersions.delete(filePath);
+    this.baseTexts.delete(filePath);
+    this.lastMerge.delete(filePath);
   }
 
   // A folder is gone: the same for every file below it.
@@ -171,14 +212,63 @@ export class Autosave {
     this.send(filePath, text).catch(() => undefined);
   }
 
+  // Saves `text` over its base version. When another program changed the
+  // note since, `text` is merged with the disk's text and the merge saved
+  // over the version found; texts that cannot be joined are saved as
+  // before, which keeps `text` in a conflict copy.
+  // `after` is the text of the file's save sent just before this one.
+  private async saveMerging(
+    filePath: string,
+    text: string,
+    after: string | undefined,
+  ): Promise<{ result: SaveNoteResult; written: string; basedOn: string | undefined }> {
+    let sentVersion = this.baseVersions.get(filePath);
+    let baseText = this.baseTexts.get(filePath);
+    const readDisk = this.view.readDisk;
+    if (sentVersion === undefined || baseText === undefined || !readDisk) {
+      return { result: await saveNote(filePath, text, sentVersion), written: text, basedOn: sentVersion };
+    }
+    let written = text;
+    const merge = this.lastMerge.get(filePath);
+    if (merge && after === merge.sent) {
+      // Sent on top of a save that merged: this text still lacks the other
+      // program's edit.
+      const joined = mergeTexts(merge.sent, text, merge.written);
+      if (joined.kind === "conflict") {
+        return { result: await saveNote(filePath, text, merge.sentVersion), written: text, basedOn: merge.sentVersion };
+      }
+      written = joined.text;
+      sentVersion = merge.sentVersion;
+    }
+    let version = this.baseVersions.get(filePath)!;
+    for (let round = 0; round < MERGE_ROUNDS; round++) {
+      const result = await saveNote(filePath, written, version, true);
+      if (!result.refused) return { result, written, basedOn: sentVersion };
+      const disk = await readDisk(filePath);
+      if (!disk || disk.version === undefined) break;
+      const merged = mergeTexts(baseText, written, disk.content);
+      if (merged.kind === "conflict") break;
+      baseText = disk.content;
+      version = disk.version;
+      written = merged.text;
+    }
+    return { result: await saveNote(filePath, text, sentVersion), written: text, basedOn: sentVersion };
+  }
+
+  private noteMerge(filePath: string, sent: string, written: string, sentVersion: string | undefined): void {
+    if (written === sent || sentVersion === undefined) this.lastMerge.delete(filePath);
+    else this.lastMerge.set(filePath, { sent, written, sentVersion });
+  }
+
   private send(filePath: string, text: string): Promise<SaveNoteResult> {
+    const after = this.lastRequest.has(filePath) ? this.latestSent.get(filePath) : undefined;
     this.latestSent.set(filePath, text);
     const isNewest = () => this.latestSent.get(filePath) === text;
-    const run = () => saveNote(filePath, text, this.baseVersions.get(filePath));
+    const run = () => this.saveMerging(filePath, text, after);
     const previous = this.baseVersions.has(filePath) ? this.lastRequest.get(filePath) : undefined;
     const answer = previous ? previous.then(run, run) : run();
     const request: Promise<SaveNoteResult> = answer.then(
-      (result) => {
+      ({ result, written, basedOn }) => {
         if (result.conflictPath) {
           // The text is safe in its copy; the note keeps the other program's
           // text, and the base stays until the page has read that text.
@@ -188,9 +278,12 @@ export class Autosave {
         }
         if (result.version !== undefined && this.baseVersions.has(filePath)) {
           this.baseVersions.set(filePath, result.version);
+          this.baseTexts.set(filePath, written);
+          this.noteMerge(filePath, text, written, basedOn);
         }
         if (isNewest()) this.unsaved.delete(filePath);
-        this.outcome.onSaved(filePath, text, result);
+        this.outcome.onSaved(filePath, written, result);
+        if (written !== text) this.outcome.onMerged?.(filePath, text, written, basedOn);
         return result;
       },
       (failure) => {
@@ -199,6 +292,13 @@ export class Autosave {
         throw failure;
       },
     );
+    this.track(filePath, request);
+    return request;
+  }
+
+  // Counts the request among the saves on their way, and the file's later
+  // saves wait for it.
+  private track(filePath: string, request: Promise<unknown>): void {
     const tracked: Promise<void> = request.then(
       () => undefined,
       () => undefined,
@@ -209,6 +309,5 @@ export class Autosave {
     });
     this.inFlight.add(settledTracked);
     this.lastRequest.set(filePath, settledTracked);
-    return request;
   }
 }

@@ -9,6 +9,7 @@ import type { NoteDocument, SaveNoteResult } from "../../bridge/types";
 import { Autosave } from "./autosave";
 import { conflictMessage } from "./conflictMessage";
 import { liveNoteState } from "./liveNote";
+import { mergeTexts } from "./threeWayMerge";
 import { readAgainIfChanged } from "./outsideChanges";
 import { writeBeforeQuit } from "./quitFlush";
 
@@ -23,6 +24,9 @@ export interface ShownNote {
   // Grows each time the note is read again because another program changed
   // it: the editor starts afresh, with an undo history of its own.
   diskRevision: number;
+  // The newest text put into the editor is the text on show with another
+  // program's edit merged in: it goes in keeping the caret and the scroll.
+  keepsView: boolean;
 }
 
 export const NOTHING_SHOWN: ShownNote = {
@@ -31,6 +35,7 @@ export const NOTHING_SHOWN: ShownNote = {
   errorMessage: null,
   textRevision: 0,
   diskRevision: 0,
+  keepsView: false,
 };
 
 // What the session needs from the page around it.
@@ -53,11 +58,13 @@ export class NoteSession {
         editorContent: () => this.live.editorContent,
         isLoading: () => this.live.isLoading,
         editorSnapshot: () => this.live.editorSnapshot(),
+        readDisk: (filePath) => this.readDisk(filePath),
       },
       {
         onSaved: (filePath, text, result) => this.saved(filePath, text, result),
         onFailed: (message) => this.showError(message),
         onConflict: (filePath, text, result) => this.conflicted(filePath, text, result),
+        onMerged: (filePath, sent, merged, sentVersion) => this.mergedOnSave(filePath, sent, merged, sentVersion),
       },
     );
   }
@@ -96,12 +103,13 @@ export class NoteSession {
     this.host.show((shown) => ({ ...shown, isLoading }));
   }
 
-  private replaceText(text: string, { fromDisk = false } = {}): void {
+  private replaceText(text: string, { fromDisk = false, merged = false } = {}): void {
     this.live.editorContent = text;
     this.host.show((shown) => ({
       ...shown,
       textRevision: shown.textRevision + 1,
       diskRevision: fromDisk ? shown.diskRevision + 1 : shown.diskRevision,
+      keepsView: merged,
     }));
   }
 
@@ -258,12 +266,22 @@ export class NoteSession {
 
   // ---- Other programs' changes
 
-  // A note with no unsaved edits shows what is on disk: checked when the
-  // panel is shown and whenever the native file watch reports a change. A
-  // note with unsaved edits is left alone: its next save states the version
-  // it was based on, and a changed file keeps both texts.
+  // A note shows what is on disk: checked when the panel is shown and
+  // whenever the native file watch reports a change. The other versions a
+  // sync left beside it are read with it (a sync that leaves one rewrites
+  // the note too). Unsaved edits are
+  // merged with the other program's; edits that cannot be joined are left
+  // to their save, which keeps them in a copy. A note whose save is on its
+  // way is left to that save, which merges on its own.
   checkDisk(): void {
     void this.reload(false);
+  }
+
+  // Reads the note again even when its version is the one kelpa knows (its
+  // other versions may have changed): after the user settled one. Edits are
+  // written first (writeOut).
+  refreshFromDisk(): void {
+    void this.reload(true);
   }
 
   private hasUnsavedEdits(): boolean {
@@ -271,27 +289,72 @@ export class NoteSession {
     return !note || this.live.editorContent !== note.content || this.autosave.isBusy();
   }
 
+  // The note at the path as it is on disk now, when it is the one on
+  // screen (the only one the page can name to read); else null.
+  private async readDisk(filePath: string): Promise<NoteDocument | null> {
+    const notebookPath = this.host.notebookPath();
+    const note = this.live.activeNote;
+    if (!notebookPath || note?.filePath !== filePath) return null;
+    return readAgainIfChanged(notebookPath, note, true);
+  }
+
   // `force`: after a conflict the editor's text is already kept in a copy.
   private async reload(force: boolean): Promise<void> {
     const notebookPath = this.host.notebookPath();
     const note = this.live.activeNote;
     if (!notebookPath || !note || this.live.isLoading) return;
-    if (!force && this.hasUnsavedEdits()) return;
+    if (!force && this.autosave.isSending()) return;
     const fresh = await readAgainIfChanged(notebookPath, note, force);
     if (!fresh) return;
     const now = this.live.activeNote;
     if (this.live.isLoading || now?.filePath !== note.filePath) return;
-    if (!force && this.hasUnsavedEdits()) return;
+    if (!force && this.autosave.isSending()) return;
+    if (!force && this.hasUnsavedEdits() && fresh.content !== now.content) {
+      this.mergeUnsaved(now, fresh);
+      return;
+    }
     this.autosave.noteRead(fresh);
     if (fresh.content === now.content && !force) {
       // Only the version moved (kelpa's own save, or the same text again).
-      this.setNote({ ...now, version: fresh.version, updatedAtMs: fresh.updatedAtMs });
+      this.setNote({ ...now, version: fresh.version, updatedAtMs: fresh.updatedAtMs, otherVersions: fresh.otherVersions });
       return;
     }
     // A fresh document: a new editor, so undo never mixes in the other
     // program's text.
     this.setNote(fresh);
     this.replaceText(fresh.content, { fromDisk: true });
+  }
+
+  // The editor's unsaved text joined with the other program's, based on
+  // the text both came from; the merged text is then saved over the
+  // version found.
+  private mergeUnsaved(shownNote: NoteDocument, fresh: NoteDocument): void {
+    const merged = mergeTexts(shownNote.content, this.live.editorContent, fresh.content);
+    if (merged.kind === "conflict") return;
+    this.autosave.cancel();
+    this.autosave.noteRead(fresh);
+    this.setNote(fresh);
+    this.replaceText(merged.text, { merged: true });
+    this.autosave.evaluate();
+  }
+
+  // A save found the note changed and wrote `merged` (the sent text with
+  // the other program's) instead of `sent`. The editor shows it, with
+  // anything typed since joined in. Typing that collides with the other
+  // program's edit is kept in a copy, as any conflict is: it was based on
+  // `sentVersion`, which the note no longer has.
+  private mergedOnSave(filePath: string, sent: string, merged: string, sentVersion: string | undefined): void {
+    if (!this.isOpen(filePath)) return;
+    const typed = this.live.editorContent;
+    const joined = typed === sent ? ({ kind: "merged", text: merged } as const) : mergeTexts(sent, typed, merged);
+    this.replaceText(joined.kind === "merged" ? joined.text : merged, { merged: true });
+    if (joined.kind === "conflict") {
+      void this.autosave.keepInCopy(filePath, typed, sentVersion).then(
+        (result) => this.showError(conflictMessage(this.host.notebookPath(), result.conflictPath ?? "")),
+        () => undefined,
+      );
+    }
+    this.autosave.evaluate();
   }
 
   private conflicted(filePath: string, text: string, result: SaveNoteResult): void {

@@ -1,6 +1,6 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
-import { EditorState } from "@tiptap/pm/state";
+import { EditorState, TextSelection } from "@tiptap/pm/state";
 import { readMarkdown } from "./markdownDocument";
 
 export type MarkdownWriter = (doc: ProseMirrorNode) => string;
@@ -53,4 +53,43 @@ export function appendMarkdown(editor: Editor, text: string, resolveImagePath: (
     ? editor.state.tr.replaceWith(0, doc.content.size, blocks)
     : editor.state.tr.insert(doc.content.size, blocks);
   editor.view.dispatch(transaction);
+}
+
+// Reads a note's text into the editor in place of its document where the
+// text differs from what is shown (another program's edit merged in), so
+// the caret stays where the user was and the undo history stays theirs:
+// the change goes in as one step that undo skips. When that step would not
+// give exactly the text's document, the editor takes the text in afresh,
+// with the caret placed where it was relative to the change.
+export function takeInMarkdownKeepingView(
+  editor: Editor,
+  text: string,
+  resolveImagePath: (path: string) => string,
+): MarkdownWriter {
+  const markdown = readMarkdown(editor.schema, text, resolveImagePath);
+  const writer: MarkdownWriter = (doc) => markdown.write(doc);
+  const { state } = editor;
+  const start = state.doc.content.findDiffStart(markdown.doc.content);
+  if (start === null) {
+    // The same document: the view stays whole, the text now stands for it.
+    return markdown.write(state.doc) === text ? writer : takeInMarkdown(editor, text, resolveImagePath);
+  }
+  let { a: endOld, b: endNew } = state.doc.content.findDiffEnd(markdown.doc.content)!;
+  // Repeated text can make the common end reach back past the common start.
+  const overlap = start - Math.min(endOld, endNew);
+  if (overlap > 0) {
+    endOld += overlap;
+    endNew += overlap;
+  }
+  const step = state.tr.replace(start, endOld, markdown.doc.slice(start, endNew)).setMeta("addToHistory", false);
+  if (step.doc.eq(markdown.doc) && markdown.write(step.doc) === text) {
+    editor.view.dispatch(step);
+    return writer;
+  }
+  const caret = state.selection.head;
+  const moved = caret < start ? caret : caret >= endOld ? caret + endNew - endOld : endNew;
+  const doc = markdown.doc;
+  const selection = TextSelection.near(doc.resolve(Math.max(0, Math.min(moved, doc.content.size))));
+  editor.view.updateState(EditorState.create({ doc, selection, plugins: editor.state.plugins }));
+  return writer;
 }
