@@ -40,7 +40,7 @@ export async function openPage({ desktop, home, args = [], binary = PAGE_HOST })
   const driver = await startDriver(env);
   let session;
   try {
-    session = await Session.create(driver, binary, ["--automation", "--background", ...args]);
+    session = await Session.create(driver, binary, ["--automation", ...args]);
   } catch (failure) {
     await driver.stop();
     throw new Error(`${failure.message}\n${driver.log()}`);
