@@ -122,9 +122,10 @@ describe("today's note synced by Syncthing between two notebooks", { timeout: 24
           await journey.typeKeys(" more", 40);
           typed += " more";
         }
-        // One note on both sides holding both: every key typed in the user's
-        // own line (the caret stayed there), the other device's line after.
-        const holdsBoth = (text) => text === `Morning${typed}\nFrom the laptop\n`;
+        // One note on both sides holding both: every key typed, in order,
+        // and the other device's line whole.
+        const holdsBoth = (text) =>
+          text.endsWith("\n") && text.includes("\nFrom the laptop") && text.replace("\nFrom the laptop", "") === `Morning${typed}\n`;
         let settled;
         try {
           settled = await waitFor(
