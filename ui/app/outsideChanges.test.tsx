@@ -142,24 +142,6 @@ test.each([
   expect(editor().getText()).toContain("One, from the phone.");
 });
 
-test.each([
-  ["the panel is shown", NATIVE_EVENTS.panelOpened],
-  ["the file watch reports a change", NATIVE_EVENTS.noteChanged],
-])("when %s, a line the other device adds right at the caret comes after it, and typing goes on in the user's own line", async (_name, event) => {
-  notebook.writeDaily(TODAY, "Morning\n");
-  await start();
-  await act(async () => void editor().commands.setTextSelection(editor().state.doc.content.size - 1));
-  await act(async () => void editor().commands.insertContent(" mine"));
-  await advance(100);
-  notebook.writeDaily(TODAY, "Morning\nFrom the laptop\n");
-  act(() => fake.emit(event));
-  await advance(50);
-  await act(async () => void editor().commands.insertContent("!"));
-  await advance(400);
-  expect(notebook.daily.get(TODAY)).toBe("Morning mine!\nFrom the laptop\n");
-  expect(conflictCopies()).toEqual([]);
-});
-
 test("two devices appending to the day keep both lines, the other device's first", async () => {
   notebook.writeDaily(TODAY, "- woke\n");
   await start();

@@ -82,16 +82,12 @@ export function takeInMarkdownKeepingView(
     endNew += overlap;
   }
   const step = state.tr.replace(start, endOld, markdown.doc.slice(start, endNew)).setMeta("addToHistory", false);
-  const caret = state.selection.head;
   if (step.doc.eq(markdown.doc) && markdown.write(step.doc) === text) {
-    // A caret right where the other text begins stays after the user's own
-    // text, before the other's (mapping would carry it past the insertion):
-    // the next key continues the user's line, not the other device's.
-    if (state.selection.empty && caret === start) step.setSelection(TextSelection.create(step.doc, caret));
     editor.view.dispatch(step);
     return writer;
   }
-  const moved = caret <= start ? caret : caret >= endOld ? caret + endNew - endOld : endNew;
+  const caret = state.selection.head;
+  const moved = caret < start ? caret : caret >= endOld ? caret + endNew - endOld : endNew;
   const doc = markdown.doc;
   const selection = TextSelection.near(doc.resolve(Math.max(0, Math.min(moved, doc.content.size))));
   editor.view.updateState(EditorState.create({ doc, selection, plugins: editor.state.plugins }));
