@@ -123,7 +123,9 @@ describe("today's note synced by Syncthing between two notebooks", { timeout: 24
           typed += " more";
         }
         // One note on both sides holding both: every key typed, in order,
-        // and the other device's line whole.
+        // and the other device's line whole. Keys typed just as the line is
+        // taken in may follow it: the editor's caret moves past text that
+        // arrives right where it stands.
         const holdsBoth = (text) =>
           text.endsWith("\n") && text.includes("\nFrom the laptop") && text.replace("\nFrom the laptop", "") === `Morning${typed}\n`;
         let settled;
