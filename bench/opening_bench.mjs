@@ -191,7 +191,8 @@ async function runWebKit(samples) {
         await session.setTimeouts({ script: 600_000 });
         await session.execute(
           "localStorage.setItem('kelpa.settings.v1', arguments[0]); window.__replaced = true; setTimeout(() => location.reload(), 0);",
-          [JSON.stringify({ notebookPath: notebook })],
+          // Today stays empty: the open tasks a sample holds are not brought over.
+          [JSON.stringify({ notebookPath: notebook, carryTasksToToday: false })],
         );
         const showing = (count) =>
           session.execute(`return !window.__replaced && ${EDITOR_READY} && ${EDITOR_CHILDREN} ${count};`).catch(() => false);
