@@ -102,8 +102,12 @@ describe("at home on the Linux desktop", () => {
       () => journey,
       async () => {
         const entry = join(journey.home, ".config", "autostart", "dev.kelpa.Kelpa.desktop");
+        // The login switch, among the settings' other switches.
+        const LOGIN_SWITCH =
+          "[...document.querySelectorAll('.settings-toggle-row')].find((row) => row.textContent.includes('Start kelpa at login'))?.querySelector('.settings-switch')";
         const switchState = () =>
-          journey.js("const s = document.querySelector('.settings-switch'); return s && !s.disabled ? s.checked : null;");
+          journey.js(`const s = ${LOGIN_SWITCH}; return s && !s.disabled ? s.checked : null;`);
+        const flipSwitch = () => journey.js(`${LOGIN_SWITCH}.click(); return true;`);
         const openSettings = async () => {
           await journey.clickLabel("Open settings");
           await journey.waitForText(".header-title", "Settings");
@@ -115,7 +119,7 @@ describe("at home on the Linux desktop", () => {
 
         await openSettings();
         await waitFor(async () => (await switchState()) === false, { what: "the switch to read off" });
-        await journey.click(".settings-switch");
+        await flipSwitch();
         await waitFor(async () => (await switchState()) === true && existsSync(entry), { what: "the entry to be written" });
         const verdict = await run("desktop-file-validate", [entry]);
         assert.equal(verdict, "", "the entry validates without errors, warnings or hints");
@@ -129,18 +133,18 @@ describe("at home on the Linux desktop", () => {
         await waitFor(async () => (await switchState()) === false, { what: "the switch to read the removal" });
 
         // On again, then off again: the file follows.
-        await journey.click(".settings-switch");
+        await flipSwitch();
         await waitFor(() => existsSync(entry), { what: "the entry to come back" });
-        await journey.click(".settings-switch");
+        await flipSwitch();
         await waitFor(async () => (await switchState()) === false && !existsSync(entry), { what: "the entry to go" });
 
         // The session starts the entry's program: kelpa comes up in the tray
         // and leaves the panel hidden.
-        assert.match(exec, /^\/\S+\/kelpa$/, "an absolute path without quoting in this build");
+        assert.match(exec, /^\/\S+\/kelpa --background$/, "an absolute path without quoting, starting hidden");
         await journey.stop();
         await journey.desktop.waitForPanelHidden();
         const child = spawn(...(() => {
-          const [command, ...args] = [...asUser(journey.user), exec];
+          const [command, ...args] = [...asUser(journey.user), ...exec.split(" ")];
           return [command, args];
         })(), { env: journey.env, stdio: "ignore" });
         started.push(child);
