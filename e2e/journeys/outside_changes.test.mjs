@@ -75,18 +75,24 @@ describe("notes changed by other programs", () => {
         // appends a line.
         await journey.typeKeys(" typed at the end", 10);
         appendFileSync(todayFile(), "Appended by a script\n");
-        await waitFor(() => onDisk() === "Morning notes typed at the end\nAppended by a script\n", {
+        // A space Markdown drops before a line break may stay at the end of
+        // the user's line when the other line lands just after it.
+        const onDiskTrimmed = () => onDisk().replace(/ +\n/g, "\n");
+        await waitFor(() => onDiskTrimmed() === "Morning notes typed at the end\nAppended by a script\n", {
           what: "both edits in the note on disk",
+          state: onDisk,
         });
         await waitFor(() => editorHas("Appended by a script"), { what: "the merged text in the editor" });
         assert.ok((await journey.editorText()).includes("Morning notes typed at the end"));
         const copies = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
         assert.deepEqual(copies, []);
         assert.equal(await journey.errorLine(), null);
-        // Typing carries on at the caret, on top of the merged note.
+        // Typing carries on at the caret, on the user's line, on top of the
+        // merged note.
         await journey.typeKeys("!");
-        await waitFor(() => onDisk().includes("Appended by a script!") || onDisk().includes("the end!"), {
+        await waitFor(() => onDiskTrimmed() === "Morning notes typed at the end!\nAppended by a script\n", {
           what: "the next keys saved",
+          state: onDisk,
         });
       },
     ),

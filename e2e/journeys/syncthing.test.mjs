@@ -122,12 +122,12 @@ describe("today's note synced by Syncthing between two notebooks", { timeout: 24
           await journey.typeKeys(" more", 40);
           typed += " more";
         }
-        // One note on both sides holding both: every key typed, in order,
-        // and the other device's line whole. Keys typed just as the line is
-        // taken in may follow it: the editor's caret moves past text that
-        // arrives right where it stands.
-        const holdsBoth = (text) =>
-          text.endsWith("\n") && text.includes("\nFrom the laptop") && text.replace("\nFrom the laptop", "") === `Morning${typed}\n`;
+        // One note on both sides holding both: every key typed, in order, on
+        // the user's line (the caret stays before text that arrives right
+        // where it stands), and the other device's line whole after it.
+        // (A space Markdown drops before a line break may stay at the end of
+        // the user's line.)
+        const holdsBoth = (text) => text.replace(/ +\n/g, "\n") === `Morning${typed}\nFrom the laptop\n`;
         let settled;
         try {
           settled = await waitFor(

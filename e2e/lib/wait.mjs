@@ -3,8 +3,10 @@
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// Polls `check` until it answers something truthy, or fails after `ms`.
-export async function waitFor(check, { ms = 10000, interval = 25, what = "condition" } = {}) {
+// Polls `check` until it answers something truthy, or fails after `ms`;
+// the failure names `what`, and what `state()` answers then (the file on
+// disk, say) when it is given.
+export async function waitFor(check, { ms = 10000, interval = 25, what = "condition", state } = {}) {
   const deadline = Date.now() + ms;
   let last;
   while (Date.now() < deadline) {
@@ -12,5 +14,6 @@ export async function waitFor(check, { ms = 10000, interval = 25, what = "condit
     if (last) return last;
     await sleep(interval);
   }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+  const found = state ? `; found: ${JSON.stringify(await state())}` : "";
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})${found}`);
 }

@@ -240,6 +240,7 @@ export function App() {
             noteFilePath={shown.note.filePath}
             value={session.editorText}
             keepsView={shown.keepsView}
+            textRevision={shown.textRevision}
             isLoading={shown.isLoading}
             focusToken={nav.focusToken}
             onChange={session.edited}

@@ -142,6 +142,27 @@ test.each([
   expect(editor().getText()).toContain("One, from the phone.");
 });
 
+test.each([
+  ["a line of its own, joining the paragraph", " mine", "!", "Morning\nFrom the laptop\n", "Morning mine!\nFrom the laptop\n"],
+  ["a paragraph", " mine", "!", "Morning\n\nFrom the laptop\n", "Morning mine!\n\nFrom the laptop\n"],
+  // Markdown drops a space before a line break; the user's is kept.
+  ["line, just after a space the user typed,", " at ", "noon", "Morning\nFrom the laptop\n", "Morning at noon\nFrom the laptop\n"],
+])("another device's %s landing right after the caret leaves the next keys on the user's line", async (_name, typed, next, theirs, expected) => {
+  notebook.writeDaily(TODAY, "Morning\n");
+  await start();
+  await act(async () => void editor().commands.setTextSelection(editor().state.doc.content.size - 1));
+  await act(async () => void editor().commands.insertContent(typed));
+  await advance(100);
+  notebook.writeDaily(TODAY, theirs);
+  act(() => fake.emit(NATIVE_EVENTS.noteChanged));
+  await advance(50);
+  await act(async () => void editor().commands.insertContent(next));
+  await advance(400);
+  // (The space Markdown dropped may stay at the line's end in the file.)
+  expect(notebook.daily.get(TODAY)?.replace(/ +\n/g, "\n")).toBe(expected);
+  expect(conflictCopies()).toEqual([]);
+});
+
 test("two devices appending to the day keep both lines, the other device's first", async () => {
   notebook.writeDaily(TODAY, "- woke\n");
   await start();
@@ -192,4 +213,54 @@ test("a save sent while a merging save was on its way keeps the other program's 
   const written = fake.callsOf("save_note").map((call) => call.args.content);
   expect(written.every((content) => content === "One.\n\nTwo. mine\n" || String(content).startsWith("One, phone."))).toBe(true);
   expect(conflictCopies()).toEqual([]);
+});
+
+// React draws a text the session hands the editor a moment after the
+// session made it; keys that land in that moment are made on the old text.
+test.each([
+  // A line of its own in the file joins the paragraph on screen.
+  ["at the end, where the other program's line follows", "Morning notes\n", " typed", " at the end", "Morning notes\nAppended by a script\n", "Morning notes typed at the end\nAppended by a script\n", "Morning notes typed at the end Appended by a script"],
+  ["finishing a word, where the other program's line follows", "Morning notes\n", " typed at t", "h", "Morning notes\nAppended by a script\n", "Morning notes typed at th\nAppended by a script\n", "Morning notes typed at th Appended by a script"],
+  ["in another paragraph", "One.\n\nTwo.\n", " mine", " at the end", "One, phone.\n\nTwo.\n", "One, phone.\n\nTwo. mine at the end\n", "One, phone.\n\nTwo. mine at the end"],
+])("keys typed %s while a merged text is on its way to the screen keep both", async (_name, start0, typed, more, theirs, expected, shown) => {
+  notebook.writeDaily(TODAY, start0);
+  await start();
+  await typeInEditor(typed);
+  await advance(100);
+  notebook.writeDaily(TODAY, theirs);
+  let shownBeforeKeys = "";
+  await act(async () => {
+    fake.emit(NATIVE_EVENTS.noteChanged);
+    // The other program's text is read and merged, not yet drawn ...
+    await vi.advanceTimersByTimeAsync(20);
+    shownBeforeKeys = editor().getText();
+    // ... when more keys arrive.
+    const instance = editor();
+    instance.view.dispatch(instance.state.tr.insertText(more, instance.state.doc.content.size - 1));
+  });
+  expect(shownBeforeKeys).not.toContain(theirs.includes("phone") ? "phone" : "Appended");
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe(expected);
+  expect(editor().getText()).toBe(shown);
+  expect(conflictCopies()).toEqual([]);
+  expect(errorLine()).toBeNull();
+});
+
+test("keys typed where the other program's edit lands, before it is drawn, go to a copy and the note keeps both edits it could join", async () => {
+  notebook.writeDaily(TODAY, "One.\n\nTwo.\n");
+  await start();
+  await typeInEditor(" mine");
+  await advance(100);
+  notebook.writeDaily(TODAY, "One, phone.\n\nTwo.\n");
+  await act(async () => {
+    fake.emit(NATIVE_EVENTS.noteChanged);
+    await vi.advanceTimersByTimeAsync(20);
+    editor().view.dispatch(editor().state.tr.insertText("!", 4, 5));
+  });
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe("One, phone.\n\nTwo. mine\n");
+  expect(editor().getText()).toBe("One, phone.\n\nTwo. mine");
+  const [copy] = conflictCopies();
+  expect(notebook.contentOf(copy)).toBe("One!\n\nTwo. mine\n");
+  expect(errorLine()).toBe(conflictMessage(NOTEBOOK, notebook.filePathOf(copy)));
 });

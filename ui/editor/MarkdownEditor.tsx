@@ -38,7 +38,8 @@ export interface MarkdownEditorProps {
   noteFilePath: string;
   isLoading: boolean;
   focusToken?: number;
-  onChange: (markdown: EditorText) => void;
+  // Each edit, with the `textRevision` of the last `value` the editor took in.
+  onChange: (markdown: EditorText, takenRevision: number) => void;
   onError: (message: string | null) => void;
   style?: CSSProperties;
   className?: string;
@@ -54,6 +55,9 @@ export interface MarkdownEditorProps {
   // A new `value` is the text on show with another program's edit merged
   // in: it goes in keeping the caret, the scroll and the undo history.
   keepsView?: boolean;
+  // Counts the values handed in; an edit names the one it was made on, so
+  // keys typed before a new value was drawn are known to lack it.
+  textRevision?: number;
 }
 
 export function MarkdownEditor({
@@ -72,14 +76,17 @@ export function MarkdownEditor({
   claimAppend,
   onAppended,
   keepsView = false,
+  textRevision = 0,
 }: MarkdownEditorProps) {
   const [editor, setEditor] = useState<Editor | null>(null);
   const currentEditor = useRef<Editor | null>(null);
   const writeMarkdown = useRef<MarkdownWriter | null>(null);
   // The latest inputs, read by the editor's callbacks, which live as long as
   // the instance and must not capture stale props.
-  const latest = useRef({ value, isLoading, onChange, onError });
-  latest.current = { value, isLoading, onChange, onError };
+  const latest = useRef({ value, isLoading, onChange, onError, textRevision });
+  latest.current = { value, isLoading, onChange, onError, textRevision };
+  // The revision of the last value taken in.
+  const takenRevision = useRef(textRevision);
   // The Markdown the editor's document stands for: the last text it reported
   // or took in. A `value` equal to it is the editor's own and changes nothing.
   const knownMarkdown = useRef<string | EditorText>(value);
@@ -130,7 +137,7 @@ export function MarkdownEditor({
         const write = writeMarkdown.current!;
         const markdown = textOnFirstRead(() => write(doc));
         knownMarkdown.current = markdown;
-        latest.current.onChange(markdown);
+        latest.current.onChange(markdown, takenRevision.current);
       },
     });
     // The note goes in before the editor is put on the page, so the page
@@ -138,6 +145,7 @@ export function MarkdownEditor({
     writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath);
     if (mount.current) instance.mount(mount.current);
     knownMarkdown.current = latest.current.value;
+    takenRevision.current = latest.current.textRevision;
     currentEditor.current = instance;
     setEditor(instance);
     return () => {
@@ -150,6 +158,7 @@ export function MarkdownEditor({
   // editor's own reports never reset the caret or the undo history.
   useLayoutEffect(() => {
     if (!editor || editor.isDestroyed) return;
+    takenRevision.current = textRevision;
     if (value === textOf(knownMarkdown.current)) return;
     if (value === writeMarkdown.current!(editor.state.doc)) {
       knownMarkdown.current = value;
@@ -172,7 +181,7 @@ export function MarkdownEditor({
       isTakingValue.current = false;
     }
     knownMarkdown.current = value;
-  }, [editor, value, noteFilePath]);
+  }, [editor, value, noteFilePath, textRevision]);
 
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;

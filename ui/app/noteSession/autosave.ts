@@ -155,6 +155,12 @@ export class Autosave {
     return this.inFlight.size > 0;
   }
 
+  // True while kelpa knows the version of the file it last read or wrote:
+  // a file it has not deleted.
+  knows(filePath: string): boolean {
+    return this.baseVersions.has(filePath);
+  }
+
   // The note was read from disk: later saves are based on this version.
   noteRead(note: NoteDocument): void {
     if (note.version === undefined) return;

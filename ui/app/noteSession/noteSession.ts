@@ -8,6 +8,7 @@ import { messageOf } from "../../bridge/messages";
 import type { NoteDocument, SaveNoteResult } from "../../bridge/types";
 import { Autosave } from "./autosave";
 import { conflictMessage } from "./conflictMessage";
+import { EditorTexts, type EditorBase, type ReportedText, textOfReport } from "./editorTexts";
 import { liveNoteState } from "./liveNote";
 import { mergeTexts } from "./threeWayMerge";
 import { readAgainIfChanged } from "./outsideChanges";
@@ -50,6 +51,9 @@ export interface NoteSessionHost {
 export class NoteSession {
   private readonly live = liveNoteState();
   private readonly autosave: Autosave;
+  // Counts the texts put into the editor (`textRevision`).
+  private revision = 0;
+  private readonly editorTexts = new EditorTexts();
 
   constructor(private readonly host: NoteSessionHost) {
     this.autosave = new Autosave(
@@ -103,11 +107,14 @@ export class NoteSession {
     this.host.show((shown) => ({ ...shown, isLoading }));
   }
 
+  // The note the text belongs to is set first.
   private replaceText(text: string, { fromDisk = false, merged = false } = {}): void {
     this.live.editorContent = text;
+    const revision = ++this.revision;
+    this.editorTexts.handedOn(revision, text, this.live.activeNote?.filePath ?? null);
     this.host.show((shown) => ({
       ...shown,
-      textRevision: shown.textRevision + 1,
+      textRevision: revision,
       diskRevision: fromDisk ? shown.diskRevision + 1 : shown.diskRevision,
       keepsView: merged,
     }));
@@ -115,12 +122,51 @@ export class NoteSession {
 
   // ---- Edits
 
-  // The editor reports an edit; nothing re-renders and nothing is written
-  // until its save is due. Bound, as the editor's callback.
-  readonly edited = (text: string | (() => string)): void => {
-    this.live.recordEdit(text);
-    this.autosave.evaluate();
+  // The editor reports an edit, made with the text of `takenRevision` the
+  // last it took in; nothing re-renders and nothing is written until its
+  // save is due. Bound, as the editor's callback.
+  readonly edited = (text: ReportedText, takenRevision: number = this.revision): void => {
+    const base = this.editorTexts.reported(takenRevision, text);
+    if (takenRevision >= this.revision) {
+      this.live.recordEdit(text);
+      this.autosave.evaluate();
+      return;
+    }
+    this.editedBehind(base, textOfReport(text));
   };
+
+  // An edit made before the editor took in the text the session handed it
+  // last (keys typed while another program's edit was on its way to the
+  // screen): joined with that text, which the editor then takes in, so
+  // neither the keys nor the other program's edit is lost.
+  private editedBehind(base: EditorBase, typed: string): void {
+    const note = this.live.activeNote;
+    if (base.filePath !== (note?.filePath ?? null)) {
+      // Typed into a note no longer on screen: it goes to that note, while
+      // kelpa still has it.
+      if (base.filePath && this.autosave.knows(base.filePath)) {
+        this.autosave.saveNow(base.filePath, typed).catch(() => undefined);
+      }
+      return;
+    }
+    const joined = mergeTexts(textOfReport(base.text), typed, this.live.editorContent);
+    if (joined.kind === "merged") {
+      this.replaceText(joined.text, { merged: true });
+      this.autosave.evaluate();
+      return;
+    }
+    // The keys landed where the other program's edit did: the editor goes
+    // back to the note's text, which is written first, and the typing is
+    // kept in a copy beside it.
+    if (!note) return;
+    this.replaceText(this.live.editorContent, { merged: true });
+    this.autosave.evaluate();
+    this.autosave.flush();
+    void this.autosave.keepInCopy(note.filePath, typed, undefined).then(
+      (result) => this.showError(conflictMessage(this.host.notebookPath(), result.conflictPath ?? "")),
+      () => undefined,
+    );
+  }
 
   // Tests the save condition again: after the note or the loading flag changed.
   evaluate(): void {
@@ -184,14 +230,14 @@ export class NoteSession {
     // autosave then tries to write it again.
     const unsaved = note ? this.autosave.unsavedText(note.filePath) : undefined;
     if (note) this.autosave.noteRead(note);
-    this.replaceText(unsaved ?? note?.content ?? "");
     this.setNote(note);
+    this.replaceText(unsaved ?? note?.content ?? "");
     this.setLoading(false);
   }
 
   loadFailed(failure: unknown): void {
-    this.replaceText("");
     this.setNote(null);
+    this.replaceText("");
     this.showError(messageOf(failure));
     this.setLoading(false);
   }
@@ -217,8 +263,8 @@ export class NoteSession {
 
   // Puts a note kelpa just made on screen, without reading it first.
   showCreated(note: NoteDocument): void {
-    this.replaceText(note.content);
     this.setNote(note);
+    this.replaceText(note.content);
   }
 
   // The note on screen is gone: nothing is shown in its place.

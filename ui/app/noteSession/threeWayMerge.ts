@@ -21,17 +21,33 @@ export function mergeTexts(base: string, ours: string, theirs: string): MergeOut
   if (apart) return { kind: "merged", text: apart.join(lineEndingOf(base, ours, theirs)) };
   // Lines all three share at either end are left out of the diff: edits
   // are usually a few lines in a long note.
-  const shortest = Math.min(mine.length, was.length, other.length);
-  let head = 0;
-  while (head < shortest && mine[head] === was[head] && other[head] === was[head]) head++;
-  let tail = 0;
-  const at = (lines: string[]) => lines[lines.length - 1 - tail];
-  while (tail < shortest - head && at(mine) === at(was) && at(other) === at(was)) tail++;
-  const middle = (lines: string[]) => lines.slice(head, lines.length - tail);
-  const merged = mergeRuns(middle(mine), middle(was), middle(other), (a, b) => [...b, ...a], mergeChangedLines);
-  if (merged === null) return { kind: "conflict" };
-  const lines = [...was.slice(0, head), ...merged, ...was.slice(was.length - tail)];
+  const lines = mergeBetweenSharedEnds(mine, was, other, (a, o, b) =>
+    mergeRuns(a, o, b, (added, addedThere) => [...addedThere, ...added], mergeChangedLines, inContext),
+  );
+  if (lines === null) return { kind: "conflict" };
   return { kind: "merged", text: lines.join(lineEndingOf(base, ours, theirs)) };
+}
+
+// `merge` of what lies between the items all three share at the start and
+// at the end, with those items around it. Besides saving work, this keeps
+// an edit at one spot from being matched against a repeat of its
+// neighbours further on (a space, a blank line).
+function mergeBetweenSharedEnds(
+  ours: string[],
+  base: string[],
+  theirs: string[],
+  merge: (ours: string[], base: string[], theirs: string[]) => string[] | null,
+): string[] | null {
+  const shortest = Math.min(ours.length, base.length, theirs.length);
+  let head = 0;
+  while (head < shortest && ours[head] === base[head] && theirs[head] === base[head]) head++;
+  let tail = 0;
+  const at = (items: string[]) => items[items.length - 1 - tail];
+  while (tail < shortest - head && at(ours) === at(base) && at(theirs) === at(base)) tail++;
+  const middle = (items: string[]) => items.slice(head, items.length - tail);
+  const merged = merge(middle(ours), middle(base), middle(theirs));
+  if (merged === null) return null;
+  return [...base.slice(0, head), ...merged, ...base.slice(base.length - tail)];
 }
 
 // The stretch of the base a side changed: from its first changed line to
@@ -89,16 +105,17 @@ function lineEndingOf(base: string, ours: string, theirs: string): string {
 // The merged run, or null when the sides collide. `bothAdded` orders what
 // both sides only added at one place; `collided` joins what both sides
 // changed in one place (given as ours, base, theirs), or gives null.
+// `keys` gives what node-diff3 compares for each item.
 function mergeRuns(
   ours: string[],
   base: string[],
   theirs: string[],
   bothAdded: (ours: string[], theirs: string[]) => string[],
   collided: (ours: string[], base: string[], theirs: string[]) => string[] | null,
+  keys: (items: string[]) => string[],
 ): string[] | null {
   const out: string[] = [];
   const runs = { a: ours, o: base, b: theirs };
-  const keys = collided === refuse ? (items: string[]) => items : inContext;
   for (const region of diff3MergeRegions(keys(ours), keys(base), keys(theirs))) {
     if (region.stable) {
       out.push(...runs[region.buffer].slice(region.bufferStart, region.bufferStart + region.bufferLength));
@@ -123,8 +140,6 @@ function mergeRuns(
   return out;
 }
 
-// Words that both sides changed at one place are not merged further.
-const refuse = (): null => null;
 
 // Lines with their neighbours, as node-diff3 compares them. A note
 // repeats some lines many times (blank lines, code fences), and the
@@ -143,12 +158,8 @@ function inContext(items: string[]): string[] {
 // either bring back what was deleted or drop the edit.
 function mergeChangedLines(ours: string[], base: string[], theirs: string[]): string[] | null {
   if (ours.length === 0 || theirs.length === 0) return null;
-  const merged = mergeRuns(
-    wordsOf(ours.join("\n")),
-    wordsOf(base.join("\n")),
-    wordsOf(theirs.join("\n")),
-    wordsAddedAtOnePlace,
-    refuse,
+  const merged = mergeBetweenSharedEnds(wordsOf(ours.join("\n")), wordsOf(base.join("\n")), wordsOf(theirs.join("\n")), (a, o, b) =>
+    mergeRuns(a, o, b, wordsAddedAtOnePlace, addedAfterSameWords, (words) => words),
   );
   return merged === null ? null : merged.join("").split("\n");
 }
@@ -159,6 +170,23 @@ function mergeChangedLines(ours: string[], base: string[], theirs: string[]): st
 function wordsAddedAtOnePlace(ours: string[], theirs: string[]): string[] {
   const startsLine = (words: string[]) => words[0] === "\n";
   return startsLine(theirs) && !startsLine(ours) ? [...ours, ...theirs] : [...theirs, ...ours];
+}
+
+// Words that both sides changed at one place are not merged further, but
+// for one case: both only added after the same words, and at most one of
+// them carries on the last word. (The user finishing the word at the caret
+// while another device adds a line after it meets the word diff as a
+// changed word beside an addition.) The addition that carries on the word
+// stays with it.
+function addedAfterSameWords(ours: string[], base: string[], theirs: string[]): string[] | null {
+  const [mine, was, other] = [ours.join(""), base.join(""), theirs.join("")];
+  if (!mine.startsWith(was) || !other.startsWith(was)) return null;
+  const [added, addedThere] = [mine.slice(was.length), other.slice(was.length)];
+  const carriesOn = (text: string) => /^[\p{L}\p{N}_]/u.test(text);
+  if (carriesOn(added) && carriesOn(addedThere)) return null;
+  if (carriesOn(added)) return [was, added, addedThere];
+  if (carriesOn(addedThere)) return [was, addedThere, added];
+  return [was, ...wordsAddedAtOnePlace(wordsOf(added), wordsOf(addedThere))];
 }
 
 // Words, runs of white space (line breaks included) and single marks: a

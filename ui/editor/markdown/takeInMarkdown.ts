@@ -1,6 +1,6 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
-import { EditorState, TextSelection } from "@tiptap/pm/state";
+import { EditorState, TextSelection, type Transaction } from "@tiptap/pm/state";
 import { readMarkdown } from "./markdownDocument";
 
 export type MarkdownWriter = (doc: ProseMirrorNode) => string;
@@ -82,14 +82,28 @@ export function takeInMarkdownKeepingView(
     endNew += overlap;
   }
   const step = state.tr.replace(start, endOld, markdown.doc.slice(start, endNew)).setMeta("addToHistory", false);
+  const caret = state.selection.head;
   if (step.doc.eq(markdown.doc) && markdown.write(step.doc) === text) {
+    keepCaretBeforeArrival(state, step, start, endOld);
     editor.view.dispatch(step);
     return writer;
   }
-  const caret = state.selection.head;
-  const moved = caret < start ? caret : caret >= endOld ? caret + endNew - endOld : endNew;
+  const moved = caret <= start ? caret : caret >= endOld ? caret + endNew - endOld : endNew;
   const doc = markdown.doc;
   const selection = TextSelection.near(doc.resolve(Math.max(0, Math.min(moved, doc.content.size))));
   editor.view.updateState(EditorState.create({ doc, selection, plugins: editor.state.plugins }));
   return writer;
+}
+
+// Text that lands right at the caret goes after it: the next keys carry on
+// the user's own line, not the other program's. Spaces the user had just
+// typed there stay before the caret, though Markdown drops a space before
+// a line break (the text read back may have lost it).
+function keepCaretBeforeArrival(state: EditorState, step: Transaction, start: number, endOld: number): void {
+  const { empty, head } = state.selection;
+  if (!empty || head < start || head > endOld) return;
+  const typed = state.doc.textBetween(start, head);
+  if (!/^[^\S\n]*$/.test(typed)) return;
+  if (typed) step.insertText(typed, start);
+  step.setSelection(TextSelection.create(step.doc, start + typed.length));
 }
