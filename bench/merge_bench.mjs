@@ -13,49 +13,14 @@
 // Runs in headless Chromium (the harness page). SIZES picks the notes.
 // Run: node bench/merge_bench.mjs
 import { openHarness } from "../ui/browser/editorHarness.mjs";
-import { descendantsOf, signalProcess } from "../e2e/lib/processes.mjs";
-import { EDITOR_READY, FRAME_TIMER, median, report } from "./lib/page_timing.mjs";
+import { EDITOR_READY, endRunAfter, freshHarnessPage, median, report, timeAppOpening } from "./lib/page_timing.mjs";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const SIZES = (process.env.SIZES ?? "100000").split(",").map(Number);
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 300_000);
-setTimeout(() => {
-  console.log(`merge bench: stopped after ${LIMIT_MS / 1000} s; figures not printed above are missing`);
-  for (const pid of descendantsOf(process.pid)) signalProcess(pid, "SIGKILL");
-  process.exit(0);
-}, LIMIT_MS).unref();
+endRunAfter("merge bench", LIMIT_MS);
 const MERGE_TARGET = 0.25;
 const noteName = (size) => `${size / 1000} KB note`;
-
-async function freshPage(page) {
-  await page.reload();
-  await page.waitForFunction(() => Boolean(window.harness));
-  await page.evaluate(FRAME_TIMER);
-  await page.evaluate((ready) => (window.__editorReady = ready), EDITOR_READY);
-}
-
-async function opening(page, size) {
-  const times = [];
-  for (let round = 0; round < ROUNDS; round++) {
-    times.push(
-      await page.evaluate(async (bytes) => {
-        const text = window.harness.sampleNote(bytes);
-        const answered = window.harness.timeOpenAnswer();
-        window.harness.mountAppWithToday(text);
-        const start = await answered;
-        return new Promise((resolve) => {
-          const poll = () => {
-            if (!eval(window.__editorReady)) return requestAnimationFrame(poll);
-            window.__frameTimer.afterPaint(start).then(resolve);
-          };
-          poll();
-        });
-      }, size),
-    );
-    await page.evaluate(() => window.harness.unmount());
-  }
-  return median(times);
-}
 
 // The editor's text with a word added at about `share` of the way through.
 const EDITS = `
@@ -99,9 +64,11 @@ async function merging(page, size) {
 const session = await openHarness();
 try {
   for (const size of SIZES) {
-    await freshPage(session.page);
-    const opened = await opening(session.page, size);
-    await freshPage(session.page);
+    await freshHarnessPage(session.page);
+    const openings = [];
+    for (let round = 0; round < ROUNDS; round++) openings.push(await timeAppOpening(session.page, size));
+    const opened = median(openings);
+    await freshHarnessPage(session.page);
     const merged = await merging(session.page, size);
     report("chromium", `merging an edit on each side of a ${noteName(size)} into the open editor, painted`, merged,
       "opening the same note", opened, MERGE_TARGET);

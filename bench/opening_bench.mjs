@@ -28,8 +28,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openHarness } from "../ui/browser/editorHarness.mjs";
-import { descendantsOf, signalProcess } from "../e2e/lib/processes.mjs";
-import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, localDateKey, median, report } from "./lib/page_timing.mjs";
+import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, endRunAfter, freshHarnessPage, localDateKey, median, report, timeAppOpening } from "./lib/page_timing.mjs";
 
 const OPENINGS = Number(process.env.OPENINGS ?? 5);
 // A 1 MB note takes seconds to open: fewer rounds keep the run short.
@@ -42,11 +41,7 @@ const ENGINES = (process.env.ENGINES ?? "chromium,webkit").split(",");
 // Whatever happens, the run ends: the figures printed so far stand, and a
 // line says which are missing.
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 720_000);
-setTimeout(() => {
-  console.log(`opening bench: stopped after ${LIMIT_MS / 1000} s; figures not printed above are missing`);
-  for (const pid of descendantsOf(process.pid)) signalProcess(pid, "SIGKILL");
-  process.exit(0);
-}, LIMIT_MS).unref();
+endRunAfter("opening bench", LIMIT_MS);
 const OPENING_TARGET = 1.5;
 const WRITING_TARGET = 0.1;
 
@@ -55,34 +50,11 @@ const noteName = (size) => `${size / 1000} KB note`;
 
 // ---- Chromium: the harness page.
 
-async function freshHarnessPage(page) {
-  await page.reload();
-  await page.waitForFunction(() => Boolean(window.harness));
-  await page.evaluate(FRAME_TIMER);
-  await page.evaluate(PLAIN_BOX);
-  await page.evaluate((ready) => (window.__editorReady = ready), EDITOR_READY);
-}
-
 async function chromiumOpening(page, size) {
   const app = [];
   const base = [];
   for (let round = 0; round < roundsFor(size); round++) {
-    app.push(
-      await page.evaluate(async (bytes) => {
-        const text = window.harness.sampleNote(bytes);
-        const answered = window.harness.timeOpenAnswer();
-        window.harness.mountAppWithToday(text);
-        const start = await answered;
-        return new Promise((resolve) => {
-          const poll = () => {
-            if (!eval(window.__editorReady)) return requestAnimationFrame(poll);
-            window.__frameTimer.afterPaint(start).then(resolve);
-          };
-          poll();
-        });
-      }, size),
-    );
-    await page.evaluate(() => window.harness.unmount());
+    app.push(await timeAppOpening(page, size));
     base.push(
       await page.evaluate(
         (bytes) => window.__plainBox("", window.harness.sampleNote(bytes), window.harness.renderMarkdown),
@@ -117,11 +89,11 @@ async function runChromium(samples) {
       if (!ENGINES.includes("chromium")) continue;
       // The App's listeners stay on the document between mounts; a fresh
       // page keeps each size's figures to themselves.
-      await freshHarnessPage(page);
+      await freshHarnessPage(page, { plainBox: true });
       const opening = await chromiumOpening(page, size);
       report("chromium", `opening ${noteName(size)}, answer -> editable with caret, painted`, opening.app,
         MARKDOWN_IT_BASELINE, opening.base, OPENING_TARGET);
-      await freshHarnessPage(page);
+      await freshHarnessPage(page, { plainBox: true });
       const writing = await chromiumWriting(page, size);
       report("chromium", `writing ${noteName(size)} after a one-character edit, as at the save pause`, writing,
         "opening the same note", opening.app, WRITING_TARGET);

@@ -14,8 +14,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openHarness } from "../ui/browser/editorHarness.mjs";
-import { descendantsOf, signalProcess } from "../e2e/lib/processes.mjs";
-import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, localDateKey, median, report } from "./lib/page_timing.mjs";
+import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, endRunAfter, localDateKey, median, report } from "./lib/page_timing.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES ?? 40);
 const SIZES = (process.env.SIZES ?? "10000,100000,1000000").split(",").map(Number);
@@ -26,11 +25,7 @@ const WEBKIT_SIZES = (process.env.WEBKIT_SIZES ?? "10000,100000").split(",").map
 // Whatever happens, the run ends: the figures printed so far stand, and a
 // line says which are missing.
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 420_000);
-setTimeout(() => {
-  console.log(`typing bench: stopped after ${LIMIT_MS / 1000} s; figures not printed above are missing`);
-  for (const pid of descendantsOf(process.pid)) signalProcess(pid, "SIGKILL");
-  process.exit(0);
-}, LIMIT_MS).unref();
+endRunAfter("typing bench", LIMIT_MS);
 const TYPING_TARGET = 1.2;
 
 // ---- Chromium: the harness page with the App over an in-memory notebook.

@@ -2,6 +2,8 @@
 // runs in Chromium and in the real web view, and on both sides of each
 // figure, so a ratio compares like with like.
 
+import { descendantsOf, signalProcess } from "../../e2e/lib/processes.mjs";
+
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // One figure beside its baseline, as "value vs baseline = ratio (target)".
@@ -85,4 +87,46 @@ export const EDITOR_READY = `(() => {
 export function localDateKey(date = new Date()) {
   const pad = (n) => String(n).padStart(2, "0");
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+// Whatever happens, a benchmark's run ends after `limitMs`: the figures
+// printed so far stand, a line says which are missing, and every program
+// it started is ended with it.
+export function endRunAfter(name, limitMs) {
+  setTimeout(() => {
+    console.log(`${name}: stopped after ${limitMs / 1000} s; figures not printed above are missing`);
+    for (const pid of descendantsOf(process.pid)) signalProcess(pid, "SIGKILL");
+    process.exit(0);
+  }, limitMs).unref();
+}
+
+// The harness page reloaded, with the in-page timers installed (and the
+// plain-box baseline, when asked).
+export async function freshHarnessPage(page, { plainBox = false } = {}) {
+  await page.reload();
+  await page.waitForFunction(() => Boolean(window.harness));
+  await page.evaluate(FRAME_TIMER);
+  if (plainBox) await page.evaluate(PLAIN_BOX);
+  await page.evaluate((ready) => (window.__editorReady = ready), EDITOR_READY);
+}
+
+// One opening of a sample note of `size` bytes through the App on the
+// harness page: the open answer reaching the page -> the note editable with
+// the caret at its end and that frame painted. The App is unmounted after.
+export async function timeAppOpening(page, size) {
+  const ms = await page.evaluate(async (bytes) => {
+    const text = window.harness.sampleNote(bytes);
+    const answered = window.harness.timeOpenAnswer();
+    window.harness.mountAppWithToday(text);
+    const start = await answered;
+    return new Promise((resolve) => {
+      const poll = () => {
+        if (!eval(window.__editorReady)) return requestAnimationFrame(poll);
+        window.__frameTimer.afterPaint(start).then(resolve);
+      };
+      poll();
+    });
+  }, size);
+  await page.evaluate(() => window.harness.unmount());
+  return ms;
 }

@@ -16,6 +16,7 @@ export const KELPA = process.env.KELPA_BINARY ?? join(ROOT, "build/bin/kelpa");
 export const SYSTEM_PYTHON = "/usr/bin/python3";
 
 import { sleep, waitFor } from "./wait.mjs";
+import { startProcess, stopProcess, track } from "./programs.mjs";
 
 export { sleep, waitFor };
 
@@ -44,42 +45,13 @@ systray_monitor = 1
 `;
 }
 
-function startProcess(command, args, options = {}) {
-  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
-  const output = { out: "", err: "" };
-  child.stdout?.on("data", (chunk) => (output.out += chunk));
-  child.stderr?.on("data", (chunk) => (output.err += chunk));
-  running.add(child);
-  const exited = new Promise((done) =>
-    child.once("exit", (code, signal) => {
-      running.delete(child);
-      done({ code, signal });
-    }),
-  );
-  return { child, output, exited };
-}
-
-async function stopProcess(process) {
-  if (!process || process.child.exitCode !== null || process.child.signalCode !== null) return;
-  process.child.kill("SIGTERM");
-  const timer = setTimeout(() => process.child.kill("SIGKILL"), 5000);
-  await process.exited;
-  clearTimeout(timer);
-}
-
 async function startXvfb(width, height) {
   const server = spawn(
     "Xvfb",
     ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset"],
     { stdio: ["ignore", "ignore", "pipe", "pipe"] },
   );
-  running.add(server);
-  const exited = new Promise((done) =>
-    server.once("exit", (code, signal) => {
-      running.delete(server);
-      done({ code, signal });
-    }),
-  );
+  const exited = track(server);
   const display = await new Promise((found, failed) => {
     let text = "";
     let errors = "";
@@ -96,11 +68,6 @@ async function startXvfb(width, height) {
 
 // Everything a desktop started, so that a script ending on an uncaught error
 // leaves no X server or tray behind.
-const running = new Set();
-process.once("exit", () => {
-  for (const child of running) child.kill("SIGKILL");
-});
-
 export class Desktop {
   constructor(dir, display, env) {
     this.dir = dir;

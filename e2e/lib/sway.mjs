@@ -4,13 +4,14 @@
 // pointer is sway's own (swaymsg seat cursor); layer surfaces are not in
 // sway's tree, so what is on screen is read from grim's screenshots. The
 // seat gets its pointer from virtual_pointer.py and its keyboard from wtype.
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { chmodSync, chownSync } from "node:fs";
 import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { KELPA, ROOT, SYSTEM_PYTHON, sleep, waitFor } from "./desktop.mjs";
+import { startProcess, stopProcess } from "./programs.mjs";
 import { appUser, asUser } from "./journey.mjs";
 
 export const SCREEN = { width: 1280, height: 800 };
@@ -19,48 +20,9 @@ export const BAR_HEIGHT = 30;
 // the empty left end of the bar.
 export const REST = { x: 2, y: 2 };
 
-function startProcess(command, args, env) {
-  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], env, detached: true });
-  const output = { out: "", err: "" };
-  child.stdout.on("data", (chunk) => (output.out += chunk));
-  child.stderr.on("data", (chunk) => (output.err += chunk));
-  running.add(child);
-  const exited = new Promise((done) =>
-    child.once("exit", (code, signal) => {
-      running.delete(child);
-      done({ code, signal });
-    }),
-  );
-  return { child, output, exited };
-}
-
-// The whole process group: dbus-run-session and sway start children of their
-// own.
-async function stopProcess(process) {
-  if (!process || process.child.exitCode !== null || process.child.signalCode !== null) return;
-  const kill = (signal) => {
-    try {
-      globalThis.process.kill(-process.child.pid, signal);
-    } catch {
-      // already gone
-    }
-  };
-  kill("SIGTERM");
-  const timer = setTimeout(() => kill("SIGKILL"), 5000);
-  await process.exited;
-  clearTimeout(timer);
-}
-
-const running = new Set();
-process.once("exit", () => {
-  for (const child of running) {
-    try {
-      process.kill(-child.pid, "SIGKILL");
-    } catch {
-      // already gone
-    }
-  }
-});
+// Started as process-group leaders: dbus-run-session and sway start
+// children of their own, stopped with them.
+const startGroup = (command, args, env) => startProcess(command, args, { env }, { group: true });
 
 // A PPM (P6) image from grim: width, height and the RGB bytes.
 function parsePpm(buffer) {
@@ -142,7 +104,7 @@ export class Sway {
 
   start(command, args, extraEnv = {}) {
     const [file, ...rest] = [...asUser(this.user), command, ...args];
-    const process = startProcess(file, rest, { ...this.env, ...extraEnv });
+    const process = startGroup(file, rest, { ...this.env, ...extraEnv });
     this.processes.push(process);
     return process;
   }
