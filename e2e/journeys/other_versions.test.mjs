@@ -106,4 +106,62 @@ describe("other versions a sync left beside a note", () => {
       ),
     );
   }
+
+  // Each choice over a copy of a library note, the tools taken in another
+  // order, so each tool's name meets both kinds of note.
+  const TRIP = "# Trip\n\nPack.\n";
+  const TRIP_ELSEWHERE = "# Trip\n\nPack.\n\nBook the train.\n";
+  const LIBRARY_CHOICES = [
+    ["Merge it in", "dropbox", { note: TRIP_ELSEWHERE, kept: null }],
+    ["Take the other text", "syncthing", { note: TRIP_ELSEWHERE, kept: null }],
+    ["Keep this note's text", "nextcloud", { note: TRIP, kept: null }],
+    ["Keep it as its own note", "dropbox", { note: TRIP, kept: TRIP_ELSEWHERE }],
+  ];
+  for (const [button, tool, expected] of LIBRARY_CHOICES) {
+    test(
+      `a library note with a ${tool} copy: "${button}" leaves the chosen text and removes the copy`,
+      onScreen(
+        () => journey,
+        async () => {
+          await journey.showPanel();
+          await waitFor(
+            async () => {
+              if (!(await journey.desktop.isPanelShown())) return true;
+              await journey.key("Escape");
+              return false;
+            },
+            { what: "the panel to hide" },
+          );
+          const noteFile = journey.path("notes", "trip.md");
+          const keptFile = journey.path("notes", "trip (other version).md");
+          writeFileSync(noteFile, TRIP);
+          const copy = journey.path("notes", COPY_NAMES[tool]("trip"));
+          writeFileSync(copy, TRIP_ELSEWHERE);
+          await journey.showPanel();
+          await journey.clickLabel("Notes");
+          await journey.waitForText(".header-title", "Notes");
+          await journey.click(".lib-note-item", /Trip/);
+          await waitFor(async () => ((await notice()) ?? "").includes("another version waiting"), {
+            what: "the note's line about its other version",
+          });
+          await journey.click(".inline-message.versions button", "Compare");
+          await waitFor(() => journey.js(`return Boolean(document.querySelector('.other-version'));`), {
+            what: "the other version beside the note",
+          });
+          assert.ok((await journey.text(".other-version-diff")).includes("Book the train"));
+          await journey.click(".other-version-actions button", button);
+          await waitFor(() => !existsSync(copy), { what: "the copy removed" });
+          assert.equal(readFileSync(noteFile, "utf8"), expected.note);
+          if (expected.kept) assert.equal(readFileSync(keptFile, "utf8"), expected.kept);
+          else assert.equal(existsSync(keptFile), false);
+          await waitFor(async () => (await notice()) === null, { what: "the line about the other version gone" });
+          await waitFor(async () => ((await journey.editorText()) ?? "").includes(expected.note.trim().split("\n").pop()), {
+            what: "the note's text in the editor",
+          });
+          const left = readdirSync(journey.path("notes")).filter((name) => name.startsWith("trip") && name !== "trip.md");
+          assert.deepEqual(left, expected.kept ? ["trip (other version).md"] : []);
+        },
+      ),
+    );
+  }
 });
