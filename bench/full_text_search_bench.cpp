@@ -1,15 +1,18 @@
-// One full-text search of a large library against the command-line tools
-// people would otherwise reach for: `grep -rilF WORD NOTES` and ripgrep's
-// `rg -il -F WORD NOTES`, on the same files in the same run, warm cache.
-// 10,000 notes of realistic Markdown (about 40 MB) in 500 folders; the word
-// is in about 1 % of them. Also prints how much the process's peak memory
-// grows during one search, on this library and on one a quarter its size, so
-// a growth with the library's size shows as a ratio above one.
+// One full-text search of a large notebook (the library and the days, as the
+// page's search asks for them) against the command-line tools people would
+// otherwise reach for: `grep -rilF WORD NOTEBOOK` and ripgrep's
+// `rg -il -F WORD NOTEBOOK`, on the same files in the same run, warm cache.
+// 100,000 notes of realistic Markdown (about 400 MB) in 5,000 folders and
+// ten years of daily notes; the word is in about 1 % of them. Also prints
+// how much the process's peak memory grows during one search, on this
+// notebook and on one with a quarter of its notes, so a growth with the
+// library's size shows as a ratio above one.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFolders = 500;
+constexpr int kFolders = 5000;
+constexpr int kDays = 3650;
 constexpr int kNotesPerFolder = 20;
 constexpr int kRuns = 7;
 constexpr const char* kWord = "zeppelin";
@@ -133,6 +137,23 @@ std::size_t make_library(const fs::path& notes, int folders, Random& random) {
   return bytes;
 }
 
+// Ten years of days before 2026-12-16, one note each; returns the bytes.
+std::size_t make_days(const fs::path& daily, Random& random) {
+  fs::create_directories(daily);
+  std::size_t bytes = 0;
+  const auto last = std::chrono::sys_days{std::chrono::year{2026} / 12 / 16};
+  for (int n = 0; n < kDays; ++n) {
+    const std::chrono::year_month_day day{last - std::chrono::days{n}};
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-%02u-%02u.md", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    const std::string text = note_text(random, n, n % 100 == 53);
+    std::ofstream(daily / name, std::ios::binary) << text;
+    bytes += text.size();
+  }
+  return bytes;
+}
+
 void run_program(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   std::vector<std::string> copy = args;
@@ -168,7 +189,7 @@ double median_ms(const std::function<void()>& work) {
 }
 
 std::size_t search(const fs::path& root, const char* word = kWord) {
-  auto hits = kelpa::notes::search_library_notes(root.string(), word);
+  auto hits = kelpa::notes::search_notes(root.string(), word);
   if (!hits) {
     std::fprintf(stderr, "%s\n", hits.error().c_str());
     std::exit(1);
@@ -192,31 +213,34 @@ int main() {
   const fs::path small = base / "small";
   Random random{0x9E3779B97F4A7C15ull};
   const double made_at = kelpa::bench::now_ms();
-  const std::size_t bytes = make_library(big / "notes", kFolders, random);
+  const std::size_t bytes = make_library(big / "notes", kFolders, random) + make_days(big / "daily", random);
   make_library(small / "notes", kFolders / 4, random);
+  make_days(small / "daily", random);
   const double made_ms = kelpa::bench::now_ms() - made_at;
 
   // Memory first, in a process that has searched only an empty notebook (so
   // the text tables and threads are there already): the small library, then
   // the large one, which may only add what it needs beyond the small one's.
   fs::create_directories(base / "empty" / "notes");
+  fs::create_directories(base / "empty" / "daily");
   search(base / "empty", kAbsentWord);
   const double small_growth = peak_growth_kib(small);
   const double big_growth = peak_growth_kib(big);
 
   std::size_t found = 0;
   const double ours = median_ms([&] { found = search(big); });
-  const std::string notes = (big / "notes").string();
-  std::printf("library of %d notes in %d folders, %.1f MB of Markdown (written in %.0f ms); \"%s\" in %zu notes; "
-              "median of %d warm runs\n",
-              kFolders * kNotesPerFolder, kFolders, static_cast<double>(bytes) / 1e6, made_ms, kWord, found, kRuns);
-  const double grep = median_ms([&] { run_program({"grep", "-rilF", kWord, notes}); });
-  kelpa::bench::report("search_library_notes vs grep -rilF", ours, grep, "ms", 1.0);
+  const std::string notebook = big.string();
+  std::printf("notebook of %d library notes in %d folders and %d days, %.1f MB of Markdown (written in %.0f ms); "
+              "\"%s\" in %zu notes; median of %d warm runs\n",
+              kFolders * kNotesPerFolder, kFolders, kDays, static_cast<double>(bytes) / 1e6, made_ms, kWord, found,
+              kRuns);
+  const double grep = median_ms([&] { run_program({"grep", "-rilF", kWord, notebook}); });
+  kelpa::bench::report("search_notes vs grep -rilF", ours, grep, "ms", 1.0);
   if (have_program("rg")) {
-    const double rg = median_ms([&] { run_program({"rg", "-il", "-F", kWord, notes}); });
-    kelpa::bench::report("search_library_notes vs rg -il -F", ours, rg, "ms", 1.5);
+    const double rg = median_ms([&] { run_program({"rg", "-il", "-F", kWord, notebook}); });
+    kelpa::bench::report("search_notes vs rg -il -F", ours, rg, "ms", 1.0);
   } else {
-    std::printf("search_library_notes vs rg -il -F: skipped, ripgrep is not installed (scripts/setup.sh installs it)\n");
+    std::printf("search_notes vs rg -il -F: skipped, ripgrep is not installed (scripts/setup.sh installs it)\n");
   }
   if (big_growth < 0) {
     std::printf("peak memory growth: skipped, /proc/self/clear_refs can't be written here\n");
@@ -224,7 +248,7 @@ int main() {
     // The large library's growth adds to the small one's, which it reuses;
     // the word is in no note, so no answer is held. A floor of 64 KiB on the
     // baseline keeps a near-zero growth from dividing into noise.
-    kelpa::bench::report("peak memory growth of one search, 10,000 notes vs 2,500 notes", small_growth + big_growth,
+    kelpa::bench::report("peak memory growth of one search, 100,000 notes vs 25,000 notes", small_growth + big_growth,
                          std::max(small_growth, 64.0), "KiB", 1.5);
   }
 

@@ -1,6 +1,6 @@
 // How long one listing of a large library takes, beside what `find` needs for
 // the same walk with the same metadata reads: the scan alone, and the whole
-// kelpa-invoke process that answers the JSON. 10,000 notes in 500 folders
+// kelpa-invoke process that answers the JSON. 100,000 notes in 5,000 folders
 // nested up to four deep. Prints each figure as a ratio to its baseline;
 // the target is at most 1.0.
 #include <spawn.h>
@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFolders = 500;
+constexpr int kFolders = 5000;
 constexpr int kNotesPerFolder = 20;
 constexpr int kRuns = 7;
 
