@@ -61,7 +61,7 @@ const PAGES = fileURLToPath(new URL(".", import.meta.url));
 // Vite into a fresh folder, serves it, opens it in headless Chromium and waits
 // until `isReady` holds in the page. Page errors are collected in
 // `pageErrors`; `close` stops everything and removes the build.
-export async function openBuiltPage(html, { isReady, minify = true, contextOptions = {} }) {
+export async function openBuiltPage(html, { isReady, minify = true, contextOptions = {}, query = "" }) {
   // Vite is loaded here, not at the top, so the screenshot script can use the
   // launcher without the page's build tools.
   const [{ build }, { default: react }] = await Promise.all([import("vite"), import("@vitejs/plugin-react")]);
@@ -88,7 +88,7 @@ export async function openBuiltPage(html, { isReady, minify = true, contextOptio
     const page = await context.newPage();
     const pageErrors = [];
     page.on("pageerror", (error) => pageErrors.push(error));
-    await page.goto(`http://127.0.0.1:${server.address().port}/${html}`);
+    await page.goto(`http://127.0.0.1:${server.address().port}/${html}${query ? `?${query}` : ""}`);
     await page.waitForFunction(isReady);
     return { page, pageErrors, close };
   } catch (error) {

@@ -17,14 +17,14 @@ const WORDS = (
   "bug report release checklist onboarding hiring interview feedback music movie"
 ).split(" ");
 
-// 50 areas of 9 topics each make 500 folders; 10,000 notes spread over the
-// topics, with a few at the top of the library.
-export function generateLibrary(noteCount = 10_000): { notes: NoteSummary[]; folders: FolderSummary[] } {
+// Each area holds 9 topics, so 50 areas make 500 folders; 10,000 notes
+// spread over the topics, with a few at the top of the library.
+export function generateLibrary(noteCount = 10_000, areas = 50): { notes: NoteSummary[]; folders: FolderSummary[] } {
   const next = random(20260418);
   const pick = () => WORDS[Math.floor(next() * WORDS.length)];
   const folders: FolderSummary[] = [];
   const topics: string[] = [];
-  for (let a = 0; a < 50; a++) {
+  for (let a = 0; a < areas; a++) {
     const area = `area-${a}-${pick()}`;
     folders.push({ id: area, name: area, relativePath: area, directory: "", updatedAtMs: 1 });
     for (let t = 0; t < 9; t++) {

@@ -4,9 +4,11 @@
 // benchmark.
 import { openBuiltPage } from "./chromium.mjs";
 
-export function openLibraryPage({ minify = true } = {}) {
+// `notes` and `areas` size the library (an area holds ten folders).
+export function openLibraryPage({ minify = true, notes = 10_000, areas = 50 } = {}) {
   return openBuiltPage("libraryPage.html", {
     minify,
+    query: `notes=${notes}&areas=${areas}`,
     isReady: () => window.benchReady === true,
     contextOptions: { viewport: { width: 700, height: 600 } },
   });

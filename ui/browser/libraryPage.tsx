@@ -31,7 +31,8 @@ function timeUntilPainted(kind: "tree" | "baseline") {
   };
 }
 
-const { notes, folders } = generateLibrary();
+const size = new URLSearchParams(location.search);
+const { notes, folders } = generateLibrary(Number(size.get("notes") ?? 10_000), Number(size.get("areas") ?? 50));
 window.benchLastTopLevelTitle = notes
   .filter((note) => note.directory === "")
   .map((note) => note.title)
