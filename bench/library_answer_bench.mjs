@@ -1,5 +1,5 @@
 // The library listing as the page receives it, in the real web view: from
-// the page's call of list_library_notes_grouped on 10,000 notes in 500
+// the page's call of list_library_notes_grouped on 100,000 notes in 5,000
 // folders to the records in its hands (the native walk on the worker thread,
 // the grouped JSON, the bridge, the page's parse and the records rebuilt),
 // and the same listing as whole records (list_library_notes), beside
@@ -17,13 +17,13 @@ const ROUNDS = Number(process.env.ROUNDS ?? 3);
 // did while answers went back as script values from the worker's callback),
 // the figure is missing and the run still ends instead of holding the test
 // command.
-const LIMIT_MS = Number(process.env.LIMIT_MS ?? 120_000);
+const LIMIT_MS = Number(process.env.LIMIT_MS ?? 300_000);
 setTimeout(() => {
   console.log(`list_library_notes as the page receives it: no figure, the web view stalled for ${LIMIT_MS / 1000} s`);
   for (const pid of descendantsOf(process.pid)) signalProcess(pid, "SIGKILL");
   process.exit(0);
 }, LIMIT_MS).unref();
-const FOLDERS = 500;
+const FOLDERS = 5000;
 const NOTES_PER_FOLDER = 20;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
