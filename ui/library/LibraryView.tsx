@@ -3,6 +3,7 @@ import type { FolderSummary, LibrarySearchHit, NoteSummary } from "../bridge/typ
 import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "../shared/icons";
 import { libraryHeaderCount } from "./libraryCounts";
 import { buildLibraryIndex, drawnFolderIds, selectLibrary, selectedRows } from "./libraryIndex";
+import { LibrarySearchCache } from "./librarySearchCache";
 import { libraryQuery } from "./libraryQuery";
 import { LibraryFolderNode } from "./LibraryFolderNode";
 import { LibraryNoteRow } from "./LibraryNoteRow";
@@ -55,7 +56,12 @@ export function LibraryView(props: LibraryViewProps) {
   // The unfiltered tree is kept ready, so clearing a search costs no more
   // than typing one.
   const fullSelection = useMemo(() => selectLibrary(index, ""), [index]);
-  const searchSelection = useMemo(() => (isFiltering ? selectLibrary(index, query) : null), [index, query, isFiltering]);
+  const searches = useRef<LibrarySearchCache | null>(null);
+  searches.current ??= new LibrarySearchCache();
+  const searchSelection = useMemo(
+    () => (isFiltering ? searches.current!.select(index, query) : null),
+    [index, query, isFiltering],
+  );
   const selection = searchSelection ?? fullSelection;
 
   // A folder that leaves the tree (filtered out, deleted) forgets that it was
@@ -70,7 +76,7 @@ export function LibraryView(props: LibraryViewProps) {
 
   const fullRows = useMemo(() => selectedRows(index, fullSelection, liveCollapsed), [index, fullSelection, liveCollapsed]);
   const searchRows = useMemo(
-    () => (searchSelection ? selectedRows(index, searchSelection, liveCollapsed) : null),
+    () => (searchSelection ? searches.current!.rowsOf(index, searchSelection, liveCollapsed) : null),
     [index, searchSelection, liveCollapsed],
   );
   const rows = searchRows ?? fullRows;

@@ -86,6 +86,25 @@ test.each(Array.from({ length: 25 }, (_, seed) => seed + 1))(
   },
 );
 
+test.each(Array.from({ length: 10 }, (_, seed) => seed + 1))(
+  "random library %i: typing on from what the last keystroke kept keeps what a fresh search keeps",
+  (seed) => {
+    const { notes, folders } = randomLibrary(seed);
+    const index = buildLibraryIndex(notes, folders);
+    for (const typed of ["alpha/gamma", "plan", "a alpha", "note-1", "éclair", "ideas/"]) {
+      let before = null;
+      for (let end = 1; end <= typed.length; end++) {
+        const query = typed.slice(0, end);
+        const selection = selectLibrary(index, query, before);
+        const fresh = selectLibrary(index, query);
+        expect([query, [...selection.keptNotes], [...selection.keptFolders]]).toEqual([query, [...fresh.keptNotes], [...fresh.keptFolders]]);
+        expect(describeRows(selectedRows(index, selection, new Set()))).toEqual(describeRows(selectedRows(index, fresh, new Set())));
+        before = { index, query, selection };
+      }
+    }
+  },
+);
+
 test("counts and child counts follow the kept items only", () => {
   const notes = [noteAt("a/b/ideas"), noteAt("a/b/other"), noteAt("a/x")];
   const folders = [folderAt("a"), folderAt("a/b"), folderAt("c")];

@@ -1,6 +1,6 @@
 import type { FolderSummary, NoteSummary } from "../bridge/types";
 import { compareNames } from "./libraryTree";
-import type { FolderRow, LibraryRow } from "./libraryRows";
+import type { FolderRow, LibraryRow, NoteRow } from "./libraryRows";
 
 // The library's folder tree laid out once per listing, so that a search
 // keystroke only marks what it keeps and walks the pre-sorted tree: no maps,
@@ -24,6 +24,10 @@ export interface LibraryIndex {
   noteNode: Int32Array;
   // -1 for a folder record whose path names no folder.
   folderNode: Int32Array;
+  // Each note's row, made the first time it is drawn: a note's row is the
+  // same under every query, and a keystroke that keeps most of a large
+  // library would otherwise make a row and its key for every note again.
+  noteRows: (NoteRow | undefined)[];
 }
 
 const segmentsOf = (path: string) => path.split("/").filter((piece) => piece !== "");
@@ -92,6 +96,7 @@ export function buildLibraryIndex(
     nodeFolder,
     noteNode,
     folderNode,
+    noteRows: new Array<NoteRow | undefined>(notes.length),
   };
 }
 
@@ -110,9 +115,20 @@ export interface LibrarySelection {
   madeUpUpdatedAtMs: Float64Array;
 }
 
+// What a query kept, for the next keystroke.
+export interface KeptByQuery {
+  index: LibraryIndex;
+  query: string;
+  selection: LibrarySelection;
+}
+
 // A matching folder keeps its whole subtree; a matching note keeps itself;
 // every kept item keeps the folders above it. An empty query keeps all.
-export function selectLibrary(index: LibraryIndex, query: string): LibrarySelection {
+// `before`: what a shorter query kept; a query that carries it on (typing
+// on) can only keep what it kept, since a text holding the longer query
+// holds the shorter one too, so only those are tested.
+export function selectLibrary(index: LibraryIndex, query: string, before?: KeptByQuery | null): LibrarySelection {
+  const narrowing = before && before.index === index && before.query !== "" && query.startsWith(before.query) ? before.selection : null;
   const { notes, folders, nodeParent, noteNode, folderNode } = index;
   const nodeCount = nodeParent.length;
   const keptNotes = new Uint8Array(notes.length);
@@ -131,12 +147,14 @@ export function selectLibrary(index: LibraryIndex, query: string): LibrarySelect
     // Folders inside a matching folder, the matching one included.
     const inMatch = new Uint8Array(nodeCount);
     index.folderTexts.forEach((text, f) => {
+      if (narrowing && !narrowing.keptFolders[f]) return;
       if (folderNode[f] !== -1 && text.includes(query)) inMatch[folderNode[f]] = 1;
     });
     for (let node = 1; node < nodeCount; node++) {
       if (inMatch[nodeParent[node]]) inMatch[node] = 1;
     }
     index.noteTexts.forEach((text, n) => {
+      if (narrowing && !narrowing.keptNotes[n]) return;
       if (inMatch[noteNode[n]] || text.includes(query)) {
         keptNotes[n] = 1;
         showWithAncestors(noteNode[n]);
@@ -235,15 +253,14 @@ export function selectedRows(
       row.subtreeEnd = rows.length;
     }
     for (const n of index.nodeNotes[node]) {
-      if (keptNotes[n]) {
-        const note = index.notes[n];
-        rows.push({ kind: "note", key: `note:${note.id}`, note, depth });
-      }
+      if (keptNotes[n]) rows.push((index.noteRows[n] ??= noteRow(index.notes[n], depth)));
     }
   };
   visit(0, 0);
   return rows;
 }
+
+const noteRow = (note: NoteSummary, depth: number): NoteRow => ({ kind: "note", key: `note:${note.id}`, note, depth });
 
 // Ids of every folder the selection draws, made-up folders included.
 export function drawnFolderIds(index: LibraryIndex, selection: LibrarySelection): Set<string> {
