@@ -134,7 +134,9 @@ describe("at home on the Linux desktop", () => {
 
         // On again, then off again: the file follows.
         await flipSwitch();
-        await waitFor(() => existsSync(entry), { what: "the entry to come back" });
+        // The switch takes clicks again once the page has the answer; a
+        // click while it waits is not one.
+        await waitFor(async () => (await switchState()) === true && existsSync(entry), { what: "the entry to come back" });
         await flipSwitch();
         await waitFor(async () => (await switchState()) === false && !existsSync(entry), { what: "the entry to go" });
 
