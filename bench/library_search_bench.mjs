@@ -63,7 +63,9 @@ function frameTimes(page, kind, frames) {
   );
 }
 
-const framesPerSecond = (times) => 1000 / median(times);
+// Frames drawn over the time they took: a frame missed counts as the gap it
+// left.
+const framesPerSecond = (times) => (1000 * times.length) / times.reduce((sum, ms) => sum + ms, 0);
 
 async function main() {
   const { openLibraryPage } = await import(pathToFileURL(pageModule).href);

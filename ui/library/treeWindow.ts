@@ -19,13 +19,16 @@ export const WINDOWING_THRESHOLD = 200;
 // tree's height. Spacers and the visible range are both read from this one
 // table, so an estimate that is slightly off never opens a gap.
 export function rowOffsets(rows: readonly LibraryRow[], metrics: RowMetrics): Float64Array {
+  // A plain loop: this runs over every row of a 100,000-note library on a
+  // search keystroke.
   const offsets = new Float64Array(rows.length + 1);
+  const { noteRow, folderRow, childrenExtra } = metrics;
   let top = 0;
-  rows.forEach((row, i) => {
+  for (let i = 0; i < rows.length; i++) {
     offsets[i] = top;
-    if (row.kind === "note") top += metrics.noteRow;
-    else top += metrics.folderRow + (row.isOpen ? metrics.childrenExtra : 0);
-  });
+    const row = rows[i];
+    top += row.kind === "note" ? noteRow : folderRow + (row.isOpen ? childrenExtra : 0);
+  }
   offsets[rows.length] = top;
   return offsets;
 }
