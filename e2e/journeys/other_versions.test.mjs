@@ -65,15 +65,7 @@ describe("other versions a sync left beside a note", () => {
         () => journey,
         async () => {
           await journey.showPanel();
-          // Escape steps back from a library note, then hides the panel.
-          await waitFor(
-            async () => {
-              if (!(await journey.desktop.isPanelShown())) return true;
-              await journey.key("Escape");
-              return false;
-            },
-            { what: "the panel to hide" },
-          );
+          await journey.hidePanelWithEscape();
           writeFileSync(dayFile(), "Morning\n");
           const copy = journey.path("daily", COPY_NAMES[tool](today));
           writeFileSync(copy, "Morning\nOn the laptop\n");
@@ -81,10 +73,7 @@ describe("other versions a sync left beside a note", () => {
           await waitFor(async () => ((await notice()) ?? "").includes("This day has another version waiting"), {
             what: "the daily screen's line about another version",
           });
-          await journey.click(".inline-message.versions button", "Compare");
-          await waitFor(() => journey.js(`return Boolean(document.querySelector('.other-version'));`), {
-            what: "the other version beside the note",
-          });
+          await journey.compareOtherVersion();
           assert.ok((await journey.text(".other-version-diff")).includes("On the laptop"));
           await journey.click(".other-version-actions button", button);
           await waitFor(() => !existsSync(copy), { what: "the copy removed" });
@@ -124,14 +113,7 @@ describe("other versions a sync left beside a note", () => {
         () => journey,
         async () => {
           await journey.showPanel();
-          await waitFor(
-            async () => {
-              if (!(await journey.desktop.isPanelShown())) return true;
-              await journey.key("Escape");
-              return false;
-            },
-            { what: "the panel to hide" },
-          );
+          await journey.hidePanelWithEscape();
           const noteFile = journey.path("notes", "trip.md");
           const keptFile = journey.path("notes", "trip (other version).md");
           writeFileSync(noteFile, TRIP);
@@ -144,10 +126,7 @@ describe("other versions a sync left beside a note", () => {
           await waitFor(async () => ((await notice()) ?? "").includes("another version waiting"), {
             what: "the note's line about its other version",
           });
-          await journey.click(".inline-message.versions button", "Compare");
-          await waitFor(() => journey.js(`return Boolean(document.querySelector('.other-version'));`), {
-            what: "the other version beside the note",
-          });
+          await journey.compareOtherVersion();
           assert.ok((await journey.text(".other-version-diff")).includes("Book the train"));
           await journey.click(".other-version-actions button", button);
           await waitFor(() => !existsSync(copy), { what: "the copy removed" });

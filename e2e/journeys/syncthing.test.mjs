@@ -197,23 +197,12 @@ describe("today's note synced by Syncthing between two notebooks", { timeout: 24
         const both = [readDay(dayA()), readFileSync(journey.path(copyName), "utf8")].sort();
         assert.deepEqual(both, [deskText, phoneText].sort());
 
-        // kelpa shows it with the day when the panel opens again.
-        await waitFor(
-          async () => {
-            if (!(await journey.desktop.isPanelShown())) return true;
-            await journey.key("Escape");
-            return false;
-          },
-          { what: "the panel to hide" },
-        );
+        await journey.hidePanelWithEscape();
         await journey.showPanel();
         await waitFor(async () => ((await notice()) ?? "").includes("This day has another version waiting"), {
           what: "the daily screen's line about another version",
         });
-        await journey.click(".inline-message.versions button", "Compare");
-        await waitFor(() => journey.js(`return Boolean(document.querySelector('.other-version'));`), {
-          what: "the other version beside the note",
-        });
+        await journey.compareOtherVersion();
         await journey.click(".other-version-actions button", "Keep it as its own note");
 
         const keptName = `notes/${today} (other version).md`;

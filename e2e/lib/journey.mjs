@@ -250,6 +250,27 @@ export class Journey {
     return this.desktop.waitForPanelShownAndFocused(20000);
   }
 
+  // Hides the panel with Escape, which first steps back from a library
+  // note or a view over it, then hides the panel.
+  hidePanelWithEscape() {
+    return waitFor(
+      async () => {
+        if (!(await this.desktop.isPanelShown())) return true;
+        await this.key("Escape");
+        return false;
+      },
+      { what: "the panel to hide" },
+    );
+  }
+
+  // Opens the other version the note's line says is waiting, beside the note.
+  async compareOtherVersion() {
+    await this.click(".inline-message.versions button", "Compare");
+    await waitFor(() => this.js(`return Boolean(document.querySelector('.other-version'));`), {
+      what: "the other version beside the note",
+    });
+  }
+
   // Opens today's note of the journey's notebook: settings pointing at it,
   // the panel shown, and the editor ready.
   async openNotebook(extraSettings = {}) {
