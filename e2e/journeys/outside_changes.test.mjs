@@ -84,7 +84,7 @@ describe("notes changed by other programs", () => {
         });
         await waitFor(() => editorHas("Appended by a script"), { what: "the merged text in the editor" });
         assert.ok((await journey.editorText()).includes("Morning notes typed at the end"));
-        const copies = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
+        const copies = readdirSync(journey.path("daily")).filter((name) => name.startsWith(`${today}-conflict-`));
         assert.deepEqual(copies, []);
         assert.equal(await journey.errorLine(), null);
         // Typing carries on at the caret, on the user's line, on top of the
@@ -115,13 +115,21 @@ describe("notes changed by other programs", () => {
         });
         const message = await journey.errorLine();
         assert.equal(onDisk(), "Replaced by another editor\n");
-        const copies = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
+        const copies = readdirSync(journey.path("daily")).filter((name) => name.startsWith(`${today}-conflict-`));
         assert.equal(copies.length, 1, `one conflict copy, found ${copies}`);
-        assert.ok(message.includes(`notes/${copies[0]}`), message);
-        const kept = readFileSync(journey.path("notes", copies[0]), "utf8");
+        assert.ok(message.includes(`daily/${copies[0]}`), message);
+        const kept = readFileSync(journey.path("daily", copies[0]), "utf8");
         assert.ok(kept.includes("typed in kelpa"), kept);
-        // The editor now shows what is on disk.
+        // The editor now shows what is on disk, and the copy beside the day
+        // is the day's other version, waiting to be compared.
         await waitFor(() => editorHas("Replaced by another editor"), { what: "the other editor's text on screen" });
+        await waitFor(
+          async () =>
+            ((await journey.js(`return document.querySelector('.inline-message.versions')?.textContent ?? '';`)) ?? "").includes(
+              "This day has another version waiting",
+            ),
+          { what: "the daily screen's line about the copy" },
+        );
       },
     ),
   );
@@ -133,22 +141,22 @@ describe("notes changed by other programs", () => {
       async () => {
         await journey.showPanel();
         await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
-        const copiesBefore = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
+        const copiesBefore = readdirSync(journey.path("daily")).filter((name) => name.startsWith(`${today}-conflict-`));
         await sleep(1000);
         await journey.key("ctrl+End");
         await journey.key("BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace");
         await journey.typeKeys("pen", 10);
         writeFileSync(todayFile(), "Replaced by another program\n");
         await waitFor(async () => {
-          const copies = readdirSync(journey.path("notes")).filter((name) => name.startsWith(`${today}-conflict-`));
+          const copies = readdirSync(journey.path("daily")).filter((name) => name.startsWith(`${today}-conflict-`));
           return copies.length > copiesBefore.length;
         }, { what: "a new conflict copy" });
-        const copy = readdirSync(journey.path("notes")).find(
+        const copy = readdirSync(journey.path("daily")).find(
           (name) => name.startsWith(`${today}-conflict-`) && !copiesBefore.includes(name),
         );
-        assert.equal(readFileSync(journey.path("notes", copy), "utf8"), "Replaced by another pen\n");
+        assert.equal(readFileSync(journey.path("daily", copy), "utf8"), "Replaced by another pen\n");
         assert.equal(onDisk(), "Replaced by another program\n");
-        await waitFor(async () => ((await journey.errorLine()) ?? "").includes(`notes/${copy}`), {
+        await waitFor(async () => ((await journey.errorLine()) ?? "").includes(`daily/${copy}`), {
           what: "the conflict message naming the copy",
         });
         await waitFor(() => editorHas("Replaced by another program"), { what: "the other program's text on screen" });

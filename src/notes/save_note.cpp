@@ -5,7 +5,6 @@
 
 #include "base/os_error.hpp"
 #include "notes/atomic_write.hpp"
-#include "notes/date_key.hpp"
 #include "notes/notebook.hpp"
 #include "notes/path_parts.hpp"
 #include "notes/paths.hpp"
@@ -25,25 +24,17 @@ std::string conflict_stamp() {
   return text;
 }
 
-// The folder for a conflict copy: beside the note, so the library lists it
-// next to the note it came from, except for a daily note, whose copy goes to
-// the top of the library, since the daily screen opens nothing but days.
-fs::path conflict_folder(const fs::path& note, const std::string& stem) {
-  const auto folder = parent_folder(note);
-  if (!folder) return {};
-  const auto folder_name = file_name_of(*folder);
-  if (folder_name && *folder_name == kDailyFolder && is_valid_date_key(stem)) {
-    if (const auto root = parent_folder(*folder)) return notes_folder_of(*root);
-  }
-  return *folder;
-}
-
-// Writes `content` to a new note beside `note` (see conflict_folder) and
-// gives its path. Never replaces anything.
+// Writes `content` to a new note beside `note` and gives its path. Never
+// replaces anything. Beside it, the listing shows the copy with its note as
+// another version waiting, a day's copy with its day, whoever made it.
 Result<fs::path> write_conflict_copy(const fs::path& note, const std::string& content) {
   const auto stem = file_stem_of(note);
   const std::string base = (stem && !stem->empty() ? *stem : std::string("note")) + conflict_stamp();
-  const fs::path folder = conflict_folder(note, stem.value_or(""));
+  const auto parent = parent_folder(note);
+  if (!parent) return fail("Couldn't keep your text beside the changed note: it has no folder.");
+  const fs::path folder = *parent;
+  // The note's folder may have gone with it (a sync removed both): make it
+  // again rather than lose the text.
   if (auto prepared = ensure_dir(folder); !prepared) return std::move(prepared).take_error();
   for (unsigned n = 1; n < 1000; ++n) {
     const fs::path copy = folder / (base + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".md");

@@ -60,7 +60,9 @@ TEST_F(SaveNote, ASaveBasedOnAnOlderVersionKeepsBothTexts) {
   EXPECT_EQ(read_file(day), "written on the phone\n");
   EXPECT_EQ(saved->updated_at_ms, mtime_ms(day));
   const fs::path copy = saved->conflict_path;
-  EXPECT_EQ(copy.parent_path(), dir_ / "notes");
+  // Beside its day, where the day's screen finds it as another version.
+  EXPECT_EQ(copy.parent_path(), dir_ / "daily");
+  EXPECT_EQ(copy.filename().string().rfind(key + "-conflict-", 0), 0u) << copy;
   EXPECT_EQ(read_file(copy), "typed in kelpa");
 
   // Based on the version it now reports, the next save goes through.
