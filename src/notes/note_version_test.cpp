@@ -1,5 +1,6 @@
 // Saves that never replace a version kelpa has not seen, and what a save
 // keeps of the file it replaces: its link, its mode, its owner.
+#include "notes/note_conflicts.hpp"
 #include "notes/note_version.hpp"
 
 #include <fcntl.h>
@@ -141,7 +142,7 @@ TEST_F(CheckedSaveTest, ASaveAskedToRefuseWritesNothingOverAnOutsideChange) {
   EXPECT_EQ(read_file(note), "theirs and mine");
 }
 
-TEST_F(CheckedSaveTest, ADailyNotesCopyGoesWhereTheLibraryListsIt) {
+TEST_F(CheckedSaveTest, ADailyNotesCopyIsListedAsTheDaysOtherVersion) {
   const fs::path day = root_ / "daily/2026-12-15.md";
   auto opened = open_daily_note(root_.string(), "2026-12-15");
   ASSERT_TRUE(opened.ok()) << opened.error();
@@ -151,12 +152,20 @@ TEST_F(CheckedSaveTest, ADailyNotesCopyGoesWhereTheLibraryListsIt) {
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(read_file(day), "from the phone");
   const fs::path copy = saved.value().conflict_path;
-  EXPECT_EQ(copy.parent_path(), root_ / "notes");
+  EXPECT_EQ(copy.parent_path(), root_ / "daily");
   EXPECT_EQ(read_file(copy), "from kelpa");
+  // Not a note of the library, nor a day of its own: the day's other version.
   auto listed = list_library_notes(root_.string());
   ASSERT_TRUE(listed.ok());
-  ASSERT_EQ(listed.value().size(), 1u);
-  EXPECT_EQ(listed.value()[0].file_path, copy.string());
+  EXPECT_TRUE(listed.value().empty());
+  auto conflicts = list_note_conflicts(root_.string());
+  ASSERT_TRUE(conflicts.ok()) << conflicts.error();
+  ASSERT_EQ(conflicts.value().size(), 1u);
+  EXPECT_EQ(conflicts.value()[0].note_path, day.string());
+  EXPECT_EQ(conflicts.value()[0].conflict_path, copy.string());
+  auto reopened = open_daily_note(root_.string(), "2026-12-15");
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  EXPECT_EQ(reopened.value().other_versions, std::vector<std::string>{copy.string()});
 }
 
 TEST_F(CheckedSaveTest, TwoConflictsInOneSecondKeepBothCopies) {
