@@ -1,6 +1,5 @@
 // Saves that never replace a version kelpa has not seen, and what a save
 // keeps of the file it replaces: its link, its mode, its owner.
-#include "notes/note_conflicts.hpp"
 #include "notes/note_version.hpp"
 
 #include <fcntl.h>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "notes/atomic_write.hpp"
+#include "notes/note_conflicts.hpp"
 #include "notes/notebook.hpp"
 #include "testing/temp_dir.hpp"
 
