@@ -174,19 +174,11 @@ describe("kelpa in the XFCE panel's status tray", { skip: missing.length ? `not 
   // menu entry, or the keyboard, is elsewhere.
   const relaunchCases = [
     { trayAt: "right", within: [0.75, 1] },
-    {
-      trayAt: "left",
-      within: [0, 0.25],
-      todo:
-        "kelpa doubts a click point this near the screen's corner unless the pointer is on it, and doubts the " +
-        "remembered click again at every later reveal: with the pointer gone, the panel drops in the top-right " +
-        "corner of the work area instead of where the click put it",
-    },
+    { trayAt: "left", within: [0, 0.25] },
   ];
   for (const c of relaunchCases) {
     test(
       `launching kelpa again, as its menu entry does, toggles the running one's panel, and so does kelpa --toggle; it shows where the last click put it (tray at the ${c.trayAt})`,
-      { todo: c.todo },
       onScreen(async () => {
         await moveTray(desktop, c.trayAt);
         const icon = iconAround(await glyph(c.within, `kelpa's icon at the ${c.trayAt} of the bar`));

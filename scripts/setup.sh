@@ -23,6 +23,8 @@ APT_PACKAGES=(
   # a real Wayland desktop for the layer-shell panel's test: sway headless,
   # waybar's tray, grim's screenshots, wtype's keys
   sway waybar grim wtype
+  # the XFCE panel's status tray, configured through its own xfconf channel
+  xfce4-panel xfconf
   # the tray icon over D-Bus and the shortcut portal: stand-in services in
   # Python (e2e/lib/fake_*.py) and a real StatusNotifierItem watcher and host
   dbus libglib2.0-bin python3-gi haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils

@@ -20,14 +20,22 @@ bool place_under_icon(WindowHost& window, const PixelRect& icon) {
 
 bool place_around_point(WindowHost& window, PixelPoint point) {
   const auto monitor = window.monitor_for(PixelRect{point.x, point.y, 1, 1});
-  if (!monitor || !point_is_known(point, monitor->bounds, monitor->scale, window.pointer_position())) return false;
+  if (!monitor) return false;
   return place_under_icon(window, icon_rect_around_point(point, monitor->scale));
+}
+
+// Whether a click's point names a place on screen, judged when the click
+// arrives: the pointer's position then is what tells a real click at the
+// screen's corner from a point inside the icon.
+bool click_names_a_place(WindowHost& window, PixelPoint point) {
+  const auto monitor = window.monitor_for(PixelRect{point.x, point.y, 1, 1});
+  return monitor && point_is_known(point, monitor->bounds, monitor->scale, window.pointer_position());
 }
 
 }  // namespace
 
 void Panel::place(WindowHost& window, std::optional<PixelPoint> click) {
-  if (click && place_around_point(window, *click)) {
+  if (click && click_names_a_place(window, *click) && place_around_point(window, *click)) {
     last_click_ = click;
     return;
   }
@@ -37,6 +45,7 @@ void Panel::place(WindowHost& window, std::optional<PixelPoint> click) {
       return;
     }
   }
+  // The last click was believed when it came; the pointer has moved on since.
   if (last_click_ && place_around_point(window, *last_click_)) return;
   const auto primary = window.primary_monitor();
   const auto size = window.outer_size();

@@ -79,6 +79,20 @@ TEST(PanelReveal, AClickPointPlacesThePanelAndIsRememberedForLaterReveals) {
   EXPECT_EQ(shell.platform.window.position, (PixelPoint{794, 37}));
 }
 
+TEST(PanelReveal, AClickAtTheScreensCornerIsRememberedAfterThePointerLeaves) {
+  Shell shell;
+  shell.platform.tray_icon.rect.reset();
+  // An icon at the very start of a top bar: believed, since the pointer is on it.
+  shell.platform.window.pointer = PixelPoint{21, 15};
+  shell.panel.reveal(PixelPoint{21, 15});
+  EXPECT_EQ(shell.platform.window.position, (PixelPoint{12, 37}));
+  // Launched again from elsewhere, or by the shortcut, with the pointer away.
+  shell.platform.window.pointer = PixelPoint{4, 780};
+  shell.platform.window.position.reset();
+  shell.panel.reveal();
+  EXPECT_EQ(shell.platform.window.position, (PixelPoint{12, 37}));
+}
+
 TEST(PanelReveal, AnUnknownClickPointFallsBackToTheIconThenTheCorner) {
   struct Case {
     const char* name;

@@ -28,11 +28,14 @@ class FakeWindow final : public shell::WindowHost {
   std::optional<shell::MonitorInfo> monitor_for(const shell::PixelRect& area) override;
   // The same `monitor` as monitor_for answers.
   std::optional<shell::MonitorInfo> primary_monitor() override { return monitor; }
+  std::optional<shell::PixelPoint> pointer_position() override { return pointer; }
 
   bool visible = false;
   std::optional<shell::PixelPoint> position;
   std::optional<shell::PixelSize> size = shell::PixelSize{shell::kPanelWidth, shell::kPanelHeight};
   std::optional<shell::MonitorInfo> monitor = shell::MonitorInfo{{0, 0, 1280, 800}, {0, 30, 1280, 770}, 1};
+  // Where the pointer is; unknown, as on Wayland, unless a test says.
+  std::optional<shell::PixelPoint> pointer;
   // The area of the last monitor query.
   std::optional<shell::PixelRect> monitor_asked_for;
 
