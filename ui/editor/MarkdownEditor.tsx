@@ -140,10 +140,11 @@ export function MarkdownEditor({
         latest.current.onChange(markdown, takenRevision.current);
       },
     });
-    // The note goes in before the editor is put on the page, so the page
-    // draws it once, already holding the note.
-    writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath);
+    // The editor goes on the page empty and then takes the note in, so the
+    // note is drawn once. (Taken in first, it was drawn by the new view and
+    // then again when the view added the extensions' plugins.)
     if (mount.current) instance.mount(mount.current);
+    writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath);
     knownMarkdown.current = latest.current.value;
     takenRevision.current = latest.current.textRevision;
     currentEditor.current = instance;
