@@ -176,7 +176,6 @@ describe("kelpa in stock GNOME Shell, with no tray", { skip, timeout: SUITE_TIME
 
   test(
     "kelpa --toggle while the overview shows brings the panel out of it with the focus",
-    { todo: "kelpa's panel stays inside the overview without the focus until the overview is closed" },
     async (t) => {
       await measureOverview(t, gnome, async () => {
         const run = await gnome.runKelpa(["--toggle"]);
@@ -258,7 +257,6 @@ describe("kelpa in GNOME Shell with the AppIndicator extension", {
 
   test(
     "a double click on the icon while the overview shows brings the panel out of it with the focus",
-    { todo: "kelpa's panel stays inside the overview without the focus until the overview is closed" },
     async (t) => {
       await measureOverview(t, gnome, async () => {
         const at = centre(icon);

@@ -25,6 +25,8 @@ APT_PACKAGES=(
   sway waybar grim wtype
   # the XFCE panel's status tray, configured through its own xfconf channel
   xfce4-panel xfconf
+  # GNOME Shell 43 headless, with XWayland and the tray extension
+  gnome-shell gnome-shell-extension-appindicator xwayland
   # the tray icon over D-Bus and the shortcut portal: stand-in services in
   # Python (e2e/lib/fake_*.py) and a real StatusNotifierItem watcher and host
   dbus libglib2.0-bin python3-gi haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils

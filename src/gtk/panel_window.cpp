@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gtk/gnome_overview.hpp"
 #include "gtk/wayland/layer_keyboard.hpp"
 #include "gtk/wayland/layer_placement.hpp"
 #include "gtk/x11/server_time.hpp"
@@ -110,6 +111,8 @@ Status PanelWindow::focus() {
   // so the server's current time stands in.
   guint32 time = gtk_get_current_event_time();
   if (time == GDK_CURRENT_TIME) time = x11_server_time(gtk_widget_get_window(GTK_WIDGET(window_)));
+  GtkApplication* app = gtk_window_get_application(window_);
+  if (!layer_surface_ && app != nullptr) leave_gnome_overview(g_application_get_dbus_connection(G_APPLICATION(app)));
   gtk_window_present_with_time(window_, time);
   return ok_status();
 }
