@@ -22,7 +22,6 @@ export const REST = { x: 2, y: 2 };
 
 // Started as process-group leaders: dbus-run-session and sway start
 // children of their own, stopped with them.
-const startGroup = (command, args, env) => startProcess(command, args, { env }, { group: true });
 
 // A PPM (P6) image from grim: width, height and the RGB bytes.
 function parsePpm(buffer) {
@@ -102,9 +101,11 @@ export class Sway {
     await this.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
   }
 
-  start(command, args, extraEnv = {}) {
+  // `input`: the program's standard input is a pipe (process.child.stdin).
+  start(command, args, extraEnv = {}, { input = false } = {}) {
     const [file, ...rest] = [...asUser(this.user), command, ...args];
-    const process = startGroup(file, rest, { ...this.env, ...extraEnv });
+    const stdio = [input ? "pipe" : "ignore", "pipe", "pipe"];
+    const process = startProcess(file, rest, { env: { ...this.env, ...extraEnv }, stdio }, { group: true });
     this.processes.push(process);
     return process;
   }
@@ -130,6 +131,9 @@ export class Sway {
 
   async stop() {
     for (const process of this.processes.reverse()) await stopProcess(process);
+    // A document portal a program woke through the bus leaves its FUSE
+    // mount in the runtime folder, which cannot be removed while mounted.
+    await new Promise((done) => execFile("fusermount", ["-u", "-z", join(this.dir, "runtime/doc")], () => done()));
     await rm(this.dir, { recursive: true, force: true });
   }
 }
@@ -144,8 +148,9 @@ function waybarConfig() {
 }
 
 // Starts sway, its session bus and waybar; answers a Sway. The tray's
-// watcher is waybar itself.
-export async function startSway() {
+// watcher is waybar itself. `keyboard`: a keyboard on the seat for the whole
+// run, so the surface with the focus is told it has the keyboard.
+export async function startSway({ keyboard = false } = {}) {
   const user = appUser();
   const dir = await mkdtemp(join(tmpdir(), "kelpa-sway-"));
   chmodSync(dir, 0o755);
@@ -200,6 +205,10 @@ export async function startSway() {
     const pointer = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_pointer.py")]);
     await waitFor(() => pointer.output.out.includes("ready"), { what: `a pointer (${pointer.output.err})` });
     await sway.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
+    if (keyboard) {
+      const keys = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_keyboard.py")]);
+      await waitFor(() => keys.output.out.includes("ready"), { what: `a keyboard (${keys.output.err})` });
+    }
     sway.start("waybar", ["-c", join(dir, "waybar.json")]);
     await waitFor(() => sway.hasBusName("org.kde.StatusNotifierWatcher"), { ms: 20000, what: "waybar's tray" });
     // The bar is drawn a moment after its tray registers.

@@ -72,6 +72,7 @@ void PanelWindow::become_layer_surface() {
 }
 
 PanelWindow::~PanelWindow() {
+  if (click_away_pending_ != 0) g_source_remove(click_away_pending_);
   click_away_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(content_, this);
@@ -89,11 +90,26 @@ Status PanelWindow::show() {
     held_at_.reset();
   }
   gtk_widget_show(GTK_WIDGET(window_));
-  if (click_away_) click_away_->show(gtk_layer_get_monitor(window_));
+  // The catcher is a whole monitor's buffer to draw. Drawn in the same turn
+  // as the panel, it held the panel's first frame back from the compositor,
+  // and with it the keyboard, for as long as it took; at idle priority it
+  // comes after the panel's frame has been drawn and sent.
+  if (click_away_ && click_away_pending_ == 0) click_away_pending_ = g_idle_add(show_click_away, this);
   return ok_status();
 }
 
+gboolean PanelWindow::show_click_away(gpointer self) {
+  auto* panel = static_cast<PanelWindow*>(self);
+  panel->click_away_pending_ = 0;
+  if (gtk_widget_get_visible(GTK_WIDGET(panel->window_))) panel->click_away_->show(gtk_layer_get_monitor(panel->window_));
+  return G_SOURCE_REMOVE;
+}
+
 Status PanelWindow::hide() {
+  if (click_away_pending_ != 0) {
+    g_source_remove(click_away_pending_);
+    click_away_pending_ = 0;
+  }
   if (click_away_) click_away_->hide();
   gtk_widget_hide(GTK_WIDGET(window_));
   return ok_status();

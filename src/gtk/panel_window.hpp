@@ -51,6 +51,7 @@ class PanelWindow final : public shell::WindowHost {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
   static gboolean on_query_tooltip(GtkWidget* widget, gint, gint, gboolean, GtkTooltip*, gpointer self);
+  static gboolean show_click_away(gpointer self);
 
   GtkWindow* window_;
   GtkWidget* content_;
@@ -58,6 +59,8 @@ class PanelWindow final : public shell::WindowHost {
   // Only for the layer surface: stands in for the focus a click elsewhere
   // does not take from it.
   std::unique_ptr<ClickAwayCatcher> click_away_;
+  // The idle source that shows the catcher once the panel's frame is out.
+  guint click_away_pending_ = 0;
   // A newly shown panel shows no tooltip until the pointer really moves over
   // it: the element that happens to lie under a pointer resting elsewhere
   // (on the tray icon just clicked) must not pop its tooltip over the page.

@@ -1,0 +1,87 @@
+"""Gives a headless wlroots compositor a keyboard, and holds it until killed.
+
+A headless sway has no input devices, so its seat offers no keyboard and no
+client ever hears that it has the keyboard focus (wl_keyboard.enter). A
+virtual keyboard (zwp_virtual_keyboard_v1) with the default XKB keymap is a
+device like any other: while it exists the seat has a keyboard, and the
+surface sway gives the focus is told so. Spoken on the Wayland socket
+directly, as virtual_pointer.py does; the keymap comes from libxkbcommon.
+Prints "ready" once the keyboard exists.
+"""
+import ctypes
+import os
+import socket
+import struct
+import sys
+
+from virtual_pointer import Connection, message, read_string, string
+
+
+def default_keymap():
+    xkb = ctypes.CDLL("libxkbcommon.so.0")
+    xkb.xkb_context_new.restype = ctypes.c_void_p
+    xkb.xkb_keymap_new_from_names.restype = ctypes.c_void_p
+    xkb.xkb_keymap_new_from_names.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int]
+    xkb.xkb_keymap_get_as_string.restype = ctypes.c_void_p
+    xkb.xkb_keymap_get_as_string.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    context = xkb.xkb_context_new(0)
+    keymap = xkb.xkb_keymap_new_from_names(context, None, 0)
+    if not keymap:
+        sys.exit("libxkbcommon made no keymap")
+    text = ctypes.string_at(xkb.xkb_keymap_get_as_string(keymap, 1))  # XKB_KEYMAP_FORMAT_TEXT_V1
+    return text + b"\0"
+
+
+def main():
+    name = os.environ.get("WAYLAND_DISPLAY", "wayland-0")
+    path = name if name.startswith("/") else os.path.join(os.environ["XDG_RUNTIME_DIR"], name)
+    connection = Connection(path)
+    registry, callback = 2, 3
+    connection.send(message(1, 1, struct.pack("<I", registry)))  # wl_display.get_registry
+    connection.send(message(1, 0, struct.pack("<I", callback)))  # wl_display.sync
+    manager = seat = None
+    events = connection.events()
+    for object_id, opcode, payload in events:
+        if object_id == 1 and opcode == 0:  # wl_display.error
+            sys.exit("the compositor refused: " + payload.hex())
+        if object_id == registry and opcode == 0:  # wl_registry.global
+            (global_name,) = struct.unpack_from("<I", payload)
+            interface, _ = read_string(payload, 4)
+            if interface == "zwp_virtual_keyboard_manager_v1":
+                manager = global_name
+            if interface == "wl_seat" and seat is None:
+                seat = global_name
+        if object_id == callback and opcode == 0:  # wl_callback.done
+            break
+    if manager is None or seat is None:
+        sys.exit("the compositor offers no virtual keyboard")
+    seat_id, manager_id, keyboard_id, callback = 4, 5, 6, 7
+    connection.send(message(registry, 0, struct.pack("<I", seat) + string("wl_seat") + struct.pack("<II", 1, seat_id)))
+    bind = struct.pack("<I", manager) + string("zwp_virtual_keyboard_manager_v1") + struct.pack("<II", 1, manager_id)
+    connection.send(message(registry, 0, bind))
+    # create_virtual_keyboard(seat, id)
+    connection.send(message(manager_id, 0, struct.pack("<II", seat_id, keyboard_id)))
+    # keymap(format: xkb_v1, fd, size): the fd travels beside the message.
+    keymap = default_keymap()
+    fd = os.memfd_create("kelpa-keymap")
+    os.write(fd, keymap)
+    connection.socket.sendmsg(
+        [message(keyboard_id, 0, struct.pack("<II", 1, len(keymap)))],
+        [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack("<i", fd))],
+    )
+    os.close(fd)
+    connection.send(message(1, 0, struct.pack("<I", callback)))
+    for object_id, opcode, payload in events:
+        if object_id == 1 and opcode == 0:
+            sys.exit("the compositor refused: " + payload.hex())
+        if object_id == callback and opcode == 0:
+            print("ready", flush=True)
+            break
+    # Hold the keyboard for as long as the run lasts.
+    for object_id, opcode, _ in events:
+        if object_id == 1 and opcode == 0:
+            sys.exit("the compositor ended the connection")
+
+
+if __name__ == "__main__":
+    main()
