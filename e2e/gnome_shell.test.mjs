@@ -9,9 +9,10 @@
 // the panel. Every position, the focus and the stacking are the shell's own
 // figures, read through Eval; every click is the shell's own pointer.
 //
-// A panel opened while the overview is up is measured and reported as a
-// known fault (a `todo` test): it stays inside the overview without the
-// focus until the overview is closed.
+// A panel opened while the overview is up closes the overview and comes up
+// over the desktop with the focus (a window shown during the overview is
+// otherwise only a thumbnail in it). The panel still shows in Alt+Tab, a
+// known fault kept as a `todo` test.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
