@@ -258,10 +258,26 @@ describe("the page's bridge to the native side", () => {
            () => { window.__second = 'opened'; }, (failure) => { window.__second = failure.message; });`,
         [options],
       );
-      const dialogWindow = (await xdotool("search", "--sync", "--name", options.title)).trim().split("\n")[0];
+      await xdotool("search", "--sync", "--onlyvisible", "--name", options.title);
       await sleep(500);
-      await xdotool("windowfocus", "--sync", dialogWindow);
-      await xdotool("key", "--window", dialogWindow, key);
+      // On a busy machine a window found by its title may be gone by the
+      // time the key goes to it (GTK can replace a dialog's window as it
+      // maps): find it again until the key lands.
+      await waitFor(
+        async () => {
+          const found = (await xdotool("search", "--onlyvisible", "--name", options.title).catch(() => "")).trim().split("\n");
+          const dialogWindow = found[found.length - 1];
+          if (!dialogWindow) return false;
+          try {
+            await xdotool("windowfocus", "--sync", dialogWindow);
+            await xdotool("key", "--window", dialogWindow, key);
+            return true;
+          } catch {
+            return false;
+          }
+        },
+        { interval: 200, what: `the key ${key} in the dialog "${options.title}"` },
+      );
       const dialog = await waitFor(async () => {
         const state = await page.session.execute("return window.__dialog;");
         return state.state !== "open" && state;
