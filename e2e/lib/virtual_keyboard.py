@@ -14,7 +14,7 @@ import socket
 import struct
 import sys
 
-from virtual_pointer import Connection, message, read_string, string
+from virtual_pointer import Connection, bind, hold, list_globals, message, wayland_socket
 
 
 def default_keymap():
@@ -33,32 +33,15 @@ def default_keymap():
 
 
 def main():
-    name = os.environ.get("WAYLAND_DISPLAY", "wayland-0")
-    path = name if name.startswith("/") else os.path.join(os.environ["XDG_RUNTIME_DIR"], name)
-    connection = Connection(path)
-    registry, callback = 2, 3
-    connection.send(message(1, 1, struct.pack("<I", registry)))  # wl_display.get_registry
-    connection.send(message(1, 0, struct.pack("<I", callback)))  # wl_display.sync
-    manager = seat = None
+    connection = Connection(wayland_socket())
     events = connection.events()
-    for object_id, opcode, payload in events:
-        if object_id == 1 and opcode == 0:  # wl_display.error
-            sys.exit("the compositor refused: " + payload.hex())
-        if object_id == registry and opcode == 0:  # wl_registry.global
-            (global_name,) = struct.unpack_from("<I", payload)
-            interface, _ = read_string(payload, 4)
-            if interface == "zwp_virtual_keyboard_manager_v1":
-                manager = global_name
-            if interface == "wl_seat" and seat is None:
-                seat = global_name
-        if object_id == callback and opcode == 0:  # wl_callback.done
-            break
+    found = list_globals(connection, events)
+    manager, seat = found.get("zwp_virtual_keyboard_manager_v1"), found.get("wl_seat")
     if manager is None or seat is None:
         sys.exit("the compositor offers no virtual keyboard")
     seat_id, manager_id, keyboard_id, callback = 4, 5, 6, 7
-    connection.send(message(registry, 0, struct.pack("<I", seat) + string("wl_seat") + struct.pack("<II", 1, seat_id)))
-    bind = struct.pack("<I", manager) + string("zwp_virtual_keyboard_manager_v1") + struct.pack("<II", 1, manager_id)
-    connection.send(message(registry, 0, bind))
+    bind(connection, seat, "wl_seat", 1, seat_id)
+    bind(connection, manager, "zwp_virtual_keyboard_manager_v1", 1, manager_id)
     # create_virtual_keyboard(seat, id)
     connection.send(message(manager_id, 0, struct.pack("<II", seat_id, keyboard_id)))
     # keymap(format: xkb_v1, fd, size): the fd travels beside the message.
@@ -70,17 +53,8 @@ def main():
         [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack("<i", fd))],
     )
     os.close(fd)
-    connection.send(message(1, 0, struct.pack("<I", callback)))
-    for object_id, opcode, payload in events:
-        if object_id == 1 and opcode == 0:
-            sys.exit("the compositor refused: " + payload.hex())
-        if object_id == callback and opcode == 0:
-            print("ready", flush=True)
-            break
     # Hold the keyboard for as long as the run lasts.
-    for object_id, opcode, _ in events:
-        if object_id == 1 and opcode == 0:
-            sys.exit("the compositor ended the connection")
+    hold(connection, events, callback)
 
 
 if __name__ == "__main__":

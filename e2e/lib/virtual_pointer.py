@@ -54,43 +54,63 @@ class Connection:
             self.buffer += chunk
 
 
-def main():
+def wayland_socket():
     name = os.environ.get("WAYLAND_DISPLAY", "wayland-0")
-    path = name if name.startswith("/") else os.path.join(os.environ["XDG_RUNTIME_DIR"], name)
-    connection = Connection(path)
-    registry, callback = 2, 3
+    return name if name.startswith("/") else os.path.join(os.environ["XDG_RUNTIME_DIR"], name)
+
+
+def check(object_id, opcode, payload):
+    if object_id == 1 and opcode == 0:  # wl_display.error
+        sys.exit("the compositor refused: " + payload.hex())
+
+
+def list_globals(connection, events, registry=2, callback=3):
+    """The compositor's globals, {interface: name}, the first of each."""
     connection.send(message(1, 1, struct.pack("<I", registry)))  # wl_display.get_registry
     connection.send(message(1, 0, struct.pack("<I", callback)))  # wl_display.sync
-    manager = None
-    events = connection.events()
+    found = {}
     for object_id, opcode, payload in events:
-        if object_id == 1 and opcode == 0:  # wl_display.error
-            sys.exit("the compositor refused: " + payload.hex())
+        check(object_id, opcode, payload)
         if object_id == registry and opcode == 0:  # wl_registry.global
             (global_name,) = struct.unpack_from("<I", payload)
             interface, _ = read_string(payload, 4)
-            if interface == "zwlr_virtual_pointer_manager_v1":
-                manager = global_name
+            found.setdefault(interface, global_name)
         if object_id == callback and opcode == 0:  # wl_callback.done
-            break
-    if manager is None:
-        sys.exit("the compositor offers no virtual pointer")
-    manager_id, pointer_id, callback = 4, 5, 6
-    bind = struct.pack("<I", manager) + string("zwlr_virtual_pointer_manager_v1") + struct.pack("<II", 1, manager_id)
-    connection.send(message(registry, 0, bind))
-    # create_virtual_pointer(seat: null, the seat's default; id)
-    connection.send(message(manager_id, 0, struct.pack("<II", 0, pointer_id)))
-    connection.send(message(1, 0, struct.pack("<I", callback)))
+            return found
+    sys.exit("the compositor ended the connection")
+
+
+def bind(connection, global_name, interface, version, new_id, registry=2):
+    payload = struct.pack("<I", global_name) + string(interface) + struct.pack("<II", version, new_id)
+    connection.send(message(registry, 0, payload))
+
+
+def hold(connection, events, callback):
+    """Waits until the compositor has taken every request so far, says
+    "ready", and holds the connection (and what it made) until killed."""
+    connection.send(message(1, 0, struct.pack("<I", callback)))  # wl_display.sync
     for object_id, opcode, payload in events:
-        if object_id == 1 and opcode == 0:
-            sys.exit("the compositor refused: " + payload.hex())
+        check(object_id, opcode, payload)
         if object_id == callback and opcode == 0:
             print("ready", flush=True)
             break
-    # Hold the pointer for as long as the test runs.
     for object_id, opcode, _ in events:
         if object_id == 1 and opcode == 0:
             sys.exit("the compositor ended the connection")
+
+
+def main():
+    connection = Connection(wayland_socket())
+    events = connection.events()
+    manager = list_globals(connection, events).get("zwlr_virtual_pointer_manager_v1")
+    if manager is None:
+        sys.exit("the compositor offers no virtual pointer")
+    manager_id, pointer_id, callback = 4, 5, 6
+    bind(connection, manager, "zwlr_virtual_pointer_manager_v1", 1, manager_id)
+    # create_virtual_pointer(seat: null, the seat's default; id)
+    connection.send(message(manager_id, 0, struct.pack("<II", 0, pointer_id)))
+    # Hold the pointer for as long as the test runs.
+    hold(connection, events, callback)
 
 
 if __name__ == "__main__":
