@@ -14,34 +14,25 @@
 // otherwise only a thumbnail in it). The panel still shows in Alt+Tab, a
 // known fault kept as a `todo` test.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { expectedPanelPosition, waitFor } from "./lib/desktop.mjs";
 import { APPINDICATOR, GnomeShell, SCREEN, startGnomeShell } from "./lib/gnome.mjs";
+import { skipUnlessInstalled } from "./lib/installed.mjs";
 
 const PANEL = { width: 412, height: 560 };
 // The panel's margin from the work area's edges, and its gap below an icon.
 const MARGIN = 12;
 const GAP = 10;
 
-function installed(command) {
-  try {
-    execFileSync("sh", ["-c", `command -v ${command}`], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-const missing = ["gnome-shell", "Xwayland", "dbus-daemon", "gdbus", "xmessage"].filter((command) => !installed(command));
 const appIndicatorMissing = !existsSync(`/usr/share/gnome-shell/extensions/${APPINDICATOR}/metadata.json`);
-const skip = missing.length ? `not installed: ${missing.join(", ")} (scripts/setup.sh)` : false;
+const skip = skipUnlessInstalled(["gnome-shell", "Xwayland", "dbus-daemon", "gdbus", "xmessage"]);
 
 // Each shell's part of the file's time, its start and stop included: the
 // file ends by itself within three minutes even when something hangs.
-const SUITE_TIMEOUT = 80000;
+// Generous: a loaded machine draws GNOME Shell in software slowly.
+const SUITE_TIMEOUT = 150000;
 
 // Waits on `promise`; a failure tells what `kelpa` said.
 async function telling(kelpa, promise) {
@@ -200,7 +191,7 @@ describe("kelpa in GNOME Shell with the AppIndicator extension", {
     await waitFor(() => gnome.hasBusName("org.kde.StatusNotifierWatcher"), { ms: 20000, what: "the extension's StatusNotifierWatcher" });
     // As at login: the icon, no panel.
     kelpa = gnome.startKelpa(["--background"]);
-    icon = await telling(kelpa, gnome.trayIcon({ ms: 45000 }));
+    icon = await telling(kelpa, gnome.trayIcon({ ms: 90000 }));
     bar = await gnome.run(`() => {
       const [x, y] = Main.panel.get_transformed_position();
       const [width, height] = Main.panel.get_transformed_size();

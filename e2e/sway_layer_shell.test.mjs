@@ -6,10 +6,10 @@
 // `kelpa --toggle` toggles it. Layer surfaces are not in sway's tree, so the panel is found in grim's
 // screenshots, as the pixels that changed against the desktop without it.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 
 import { sleep, waitFor } from "./lib/desktop.mjs";
+import { skipUnlessInstalled } from "./lib/installed.mjs";
 import { BAR_HEIGHT, SCREEN, changedRect, startSway } from "./lib/sway.mjs";
 
 const PANEL = { width: 412, height: 560 };
@@ -17,18 +17,7 @@ const PANEL = { width: 412, height: 560 };
 const MARGIN = 12;
 const GAP = 10;
 
-function installed(command) {
-  try {
-    execFileSync("sh", ["-c", `command -v ${command}`], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-const missing = ["sway", "waybar", "grim", "swaymsg", "wtype"].filter((command) => !installed(command));
-
-describe("kelpa in sway with waybar (layer-shell)", { skip: missing.length ? `not installed: ${missing.join(", ")} (scripts/setup.sh)` : false }, () => {
+describe("kelpa in sway with waybar (layer-shell)", { skip: skipUnlessInstalled(["sway", "waybar", "grim", "swaymsg", "wtype"]) }, () => {
   let sway;
   let bare; // the desktop before kelpa's icon came
   let icon; // where waybar drew kelpa's icon

@@ -256,7 +256,18 @@ export class GnomeShell {
         const icon = await this.run(TRAY_ICON);
         return icon?.shown && icon.ready && icon.width > 0 && icon.height > 0 ? icon : null;
       },
-      { ms, interval: 200, what: "kelpa's icon in the top bar" },
+      {
+        ms,
+        interval: 200,
+        what: "kelpa's icon in the top bar",
+        // What the extension's watcher holds, to tell a missing registration
+        // from an icon the shell has not drawn yet.
+        state: () =>
+          this.tool("gdbus", [
+            "call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
+            "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+          ]).catch((error) => error.message),
+      },
     );
   }
 

@@ -8,7 +8,7 @@
 // XEmbed tray at once. It draws D-Bus items as buttons inside its own
 // window, with no X window of their own, so an item's icon is found in the
 // bar's pixels: what changed on the bar since it was drawn empty.
-import { execFile, spawnSync } from "node:child_process";
+import { execFile } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
@@ -17,6 +17,7 @@ import { DRIVER } from "./webdriver.mjs";
 import { startDesktop, waitFor } from "./desktop.mjs";
 import { startProcess } from "./programs.mjs";
 import { changedRect } from "./sway.mjs";
+import { missingCommands } from "./installed.mjs";
 
 // The panel's size setting. The bar on screen is a pixel taller with its
 // border, so its real height is read from the work area it leaves.
@@ -35,15 +36,9 @@ export function xfconfdPath() {
   return null;
 }
 
-function installed(command) {
-  return spawnSync("sh", ["-c", `command -v ${command}`], { stdio: "ignore" }).status === 0;
-}
-
 // What this desktop needs that the machine lacks, by name.
 export function missingPrograms() {
-  const missing = ["xfce4-panel", "xfconf-query", "openbox", "Xvfb", "xdotool", "xprop", "import", "gdbus"].filter(
-    (command) => !installed(command),
-  );
+  const missing = missingCommands(["xfce4-panel", "xfconf-query", "openbox", "Xvfb", "xdotool", "xprop", "import", "gdbus"]);
   if (!xfconfdPath()) missing.push("xfconfd");
   if (!existsSync(DRIVER)) missing.push("WebKitWebDriver");
   return missing;
