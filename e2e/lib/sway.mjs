@@ -70,6 +70,7 @@ export class Sway {
     this.env = env;
     this.processes = [];
     this.kelpas = [];
+    this.waybar = null;
   }
 
   // Runs a tool as the user inside this sway; answers its standard output.
@@ -91,13 +92,33 @@ export class Sway {
     return parsePpm(await this.tool("grim", ["-t", "ppm", "-"], { encoding: "buffer" }));
   }
 
-  // A real click of sway's own pointer at (x, y) in layout coordinates. The
-  // pointer then goes back to rest, so no tooltip of what it clicked spoils
-  // the next screenshot.
-  async click(x, y) {
+  // Where waybar drew kelpa's icon: what changed at the right of the bar
+  // against `bare` (the desktop before kelpa came), once two screenshots in a
+  // row agree, so a tray still laying itself out is not taken for it.
+  async trayIcon(bare, what = "kelpa's icon in waybar") {
+    const right = { x: SCREEN.width / 2, y: 0, width: SCREEN.width / 2, height: BAR_HEIGHT };
+    let last = null;
+    return waitFor(
+      async () => {
+        const rect = changedRect(bare, await this.screenshot(), right);
+        const settled = rect && last && JSON.stringify(rect) === JSON.stringify(last);
+        last = rect;
+        return settled ? rect : null;
+      },
+      { ms: 30000, interval: 200, what },
+    );
+  }
+
+  // A real click of sway's own pointer at (x, y) in layout coordinates, with
+  // `button` (button1 the left, button3 the right). The pointer then goes
+  // back to rest, so no tooltip of what it clicked spoils the next
+  // screenshot.
+  async click(x, y, button = "button1") {
     await this.swaymsg("seat", "-", "cursor", "set", String(x), String(y));
-    await this.swaymsg("seat", "-", "cursor", "press", "button1");
-    await this.swaymsg("seat", "-", "cursor", "release", "button1");
+    // Press and release in one message, so they come as close together as a
+    // person's click even when the machine is slow: a menu that a press
+    // opens closes again on a release that comes late.
+    await this.swaymsg("seat", "-", "cursor", "press", button, ";", "seat", "-", "cursor", "release", button);
     await this.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
   }
 
@@ -209,7 +230,7 @@ export async function startSway({ keyboard = false } = {}) {
       const keys = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_keyboard.py")]);
       await waitFor(() => keys.output.out.includes("ready"), { what: `a keyboard (${keys.output.err})` });
     }
-    sway.start("waybar", ["-c", join(dir, "waybar.json")]);
+    sway.waybar = sway.start("waybar", ["-c", join(dir, "waybar.json")]);
     await waitFor(() => sway.hasBusName("org.kde.StatusNotifierWatcher"), { ms: 20000, what: "waybar's tray" });
     // The bar is drawn a moment after its tray registers.
     await sleep(500);
