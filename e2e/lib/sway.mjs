@@ -20,6 +20,9 @@ export const BAR_HEIGHT = 30;
 // the empty left end of the bar.
 export const REST = { x: 2, y: 2 };
 
+// Linux's key codes (input-event-codes.h) of the keys the tests type.
+const KEY_CODES = { Escape: 1, Return: 28, ctrl: 29, a: 30, shift: 42, v: 47, alt: 56, End: 107 };
+
 // Started as process-group leaders: dbus-run-session and sway start
 // children of their own, stopped with them.
 
@@ -70,6 +73,7 @@ export class Sway {
     this.env = env;
     this.processes = [];
     this.kelpas = [];
+    this.keyboard = null;
     this.waybar = null;
   }
 
@@ -120,6 +124,21 @@ export class Sway {
     // opens closes again on a release that comes late.
     await this.swaymsg("seat", "-", "cursor", "press", button, ";", "seat", "-", "cursor", "release", button);
     await this.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
+  }
+
+  // Types a chord on the seat's own keyboard (startSway({ keyboard: true })),
+  // named as "ctrl+v", and waits until sway has taken it. Its keymap is the
+  // one the focused program already knows, unlike wtype's.
+  async press(chord) {
+    if (!this.keyboard) throw new Error("this sway was started without a keyboard");
+    const codes = chord.split("+").map((name) => {
+      if (!(name in KEY_CODES)) throw new Error(`no key code for ${name} (add it to KEY_CODES)`);
+      return KEY_CODES[name];
+    });
+    const typed = () => this.keyboard.output.out.split("\n").filter((line) => line === "typed").length;
+    const before = typed();
+    this.keyboard.child.stdin.write(`${codes.join(" ")}\n`);
+    await waitFor(() => typed() > before, { what: `sway to take ${chord} (${this.keyboard.output.err})` });
   }
 
   // `input`: the program's standard input is a pipe (process.child.stdin).
@@ -227,8 +246,9 @@ export async function startSway({ keyboard = false } = {}) {
     await waitFor(() => pointer.output.out.includes("ready"), { what: `a pointer (${pointer.output.err})` });
     await sway.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
     if (keyboard) {
-      const keys = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_keyboard.py")]);
+      const keys = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_keyboard.py")], {}, { input: true });
       await waitFor(() => keys.output.out.includes("ready"), { what: `a keyboard (${keys.output.err})` });
+      sway.keyboard = keys;
     }
     sway.waybar = sway.start("waybar", ["-c", join(dir, "waybar.json")]);
     await waitFor(() => sway.hasBusName("org.kde.StatusNotifierWatcher"), { ms: 20000, what: "waybar's tray" });

@@ -38,6 +38,23 @@ class Connection:
     def send(self, data):
         self.socket.sendall(data)
 
+    def pending(self):
+        """The messages complete after one more read, for a caller that
+        waits with select; the connection's end ends the program."""
+        chunk = self.socket.recv(65536)
+        if not chunk:
+            sys.exit("the compositor ended the connection")
+        self.buffer += chunk
+        messages = []
+        while len(self.buffer) >= 8:
+            object_id, word = struct.unpack_from("<II", self.buffer)
+            size = word >> 16
+            if len(self.buffer) < size:
+                break
+            messages.append((object_id, word & 0xFFFF, self.buffer[8:size]))
+            self.buffer = self.buffer[size:]
+        return messages
+
     def events(self):
         while True:
             while len(self.buffer) >= 8:
