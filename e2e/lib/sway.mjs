@@ -13,6 +13,8 @@ import { join } from "node:path";
 import { KELPA, ROOT, SYSTEM_PYTHON, sleep, waitFor } from "./desktop.mjs";
 import { startProcess, stopProcess } from "./programs.mjs";
 import { appUser, asUser } from "./journey.mjs";
+import { childrenOf, commandOf, descendantsOf, isAlive, signalProcess } from "./processes.mjs";
+import { Session, startDriver } from "./webdriver.mjs";
 
 export const SCREEN = { width: 1280, height: 800 };
 export const BAR_HEIGHT = 30;
@@ -74,6 +76,7 @@ export class Sway {
     this.processes = [];
     this.kelpas = [];
     this.keyboard = null;
+    this.drivers = [];
     this.waybar = null;
   }
 
@@ -156,6 +159,37 @@ export class Sway {
     return kelpa;
   }
 
+  // kelpa launched by WebKitWebDriver, as this sway's user and with its
+  // environment, so on GDK's Wayland backend like startKelpa's, for a test
+  // that reaches into the page: the settings, the notebook among them, live
+  // in the page's local storage. Answers the driver's session.
+  async startKelpaWithDriver() {
+    const driver = await startDriver(this.env, { prefix: asUser(this.user) });
+    this.drivers.push(driver);
+    let session;
+    try {
+      session = await Session.create(driver, KELPA, ["--automation", "--background"]);
+    } catch (failure) {
+      throw new Error(`${failure.message}\n${driver.log()}`);
+    }
+    driver.session = session;
+    await session.setTimeouts({ script: 30000 });
+    return session;
+  }
+
+  // Ends a kelpa that a driver launched as the desktop would at log-out
+  // (SIGTERM), waits for its web processes, then ends the driver.
+  async stopDriver(driver) {
+    const pid = childrenOf(driver.pid).find((candidate) => commandOf(candidate)[0] === KELPA);
+    const tree = pid ? [pid, ...descendantsOf(pid)] : [];
+    if (pid) signalProcess(pid, "SIGTERM");
+    const deadline = Date.now() + 10000;
+    while (tree.some(isAlive) && Date.now() < deadline) await sleep(50);
+    for (const id of tree.filter(isAlive)) signalProcess(id, "SIGKILL");
+    await driver.session?.delete();
+    await driver.stop();
+  }
+
   async runKelpa(args) {
     const kelpa = this.start(KELPA, args);
     const result = await kelpa.exited;
@@ -170,6 +204,7 @@ export class Sway {
   }
 
   async stop() {
+    for (const driver of this.drivers) await this.stopDriver(driver);
     for (const process of this.processes.reverse()) await stopProcess(process);
     // A document portal a program woke through the bus leaves its FUSE
     // mount in the runtime folder, which cannot be removed while mounted.
