@@ -13,12 +13,17 @@ import { join } from "node:path";
 import { KELPA, ROOT, SYSTEM_PYTHON, sleep, waitFor } from "./desktop.mjs";
 import { startProcess, stopProcess } from "./programs.mjs";
 import { appUser, asUser } from "./journey.mjs";
+import { childrenOf, commandOf, descendantsOf, isAlive, signalProcess } from "./processes.mjs";
+import { Session, startDriver } from "./webdriver.mjs";
 
 export const SCREEN = { width: 1280, height: 800 };
 export const BAR_HEIGHT = 30;
 // Where the pointer rests between clicks (sway draws it into screenshots):
 // the empty left end of the bar.
 export const REST = { x: 2, y: 2 };
+
+// Linux's key codes (input-event-codes.h) of the keys the tests type.
+const KEY_CODES = { Escape: 1, Return: 28, ctrl: 29, a: 30, shift: 42, v: 47, alt: 56, End: 107 };
 
 // Started as process-group leaders: dbus-run-session and sway start
 // children of their own, stopped with them.
@@ -70,6 +75,9 @@ export class Sway {
     this.env = env;
     this.processes = [];
     this.kelpas = [];
+    this.keyboard = null;
+    this.drivers = [];
+    this.waybar = null;
   }
 
   // Runs a tool as the user inside this sway; answers its standard output.
@@ -91,14 +99,49 @@ export class Sway {
     return parsePpm(await this.tool("grim", ["-t", "ppm", "-"], { encoding: "buffer" }));
   }
 
-  // A real click of sway's own pointer at (x, y) in layout coordinates. The
-  // pointer then goes back to rest, so no tooltip of what it clicked spoils
-  // the next screenshot.
-  async click(x, y) {
+  // Where waybar drew kelpa's icon: what changed at the right of the bar
+  // against `bare` (the desktop before kelpa came), once two screenshots in a
+  // row agree, so a tray still laying itself out is not taken for it.
+  async trayIcon(bare, what = "kelpa's icon in waybar") {
+    const right = { x: SCREEN.width / 2, y: 0, width: SCREEN.width / 2, height: BAR_HEIGHT };
+    let last = null;
+    return waitFor(
+      async () => {
+        const rect = changedRect(bare, await this.screenshot(), right);
+        const settled = rect && last && JSON.stringify(rect) === JSON.stringify(last);
+        last = rect;
+        return settled ? rect : null;
+      },
+      { ms: 30000, interval: 200, what },
+    );
+  }
+
+  // A real click of sway's own pointer at (x, y) in layout coordinates, with
+  // `button` (button1 the left, button3 the right). The pointer then goes
+  // back to rest, so no tooltip of what it clicked spoils the next
+  // screenshot.
+  async click(x, y, button = "button1") {
     await this.swaymsg("seat", "-", "cursor", "set", String(x), String(y));
-    await this.swaymsg("seat", "-", "cursor", "press", "button1");
-    await this.swaymsg("seat", "-", "cursor", "release", "button1");
+    // Press and release in one message, so they come as close together as a
+    // person's click even when the machine is slow: a menu that a press
+    // opens closes again on a release that comes late.
+    await this.swaymsg("seat", "-", "cursor", "press", button, ";", "seat", "-", "cursor", "release", button);
     await this.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
+  }
+
+  // Types a chord on the seat's own keyboard (startSway({ keyboard: true })),
+  // named as "ctrl+v", and waits until sway has taken it. Its keymap is the
+  // one the focused program already knows, unlike wtype's.
+  async press(chord) {
+    if (!this.keyboard) throw new Error("this sway was started without a keyboard");
+    const codes = chord.split("+").map((name) => {
+      if (!(name in KEY_CODES)) throw new Error(`no key code for ${name} (add it to KEY_CODES)`);
+      return KEY_CODES[name];
+    });
+    const typed = () => this.keyboard.output.out.split("\n").filter((line) => line === "typed").length;
+    const before = typed();
+    this.keyboard.child.stdin.write(`${codes.join(" ")}\n`);
+    await waitFor(() => typed() > before, { what: `sway to take ${chord} (${this.keyboard.output.err})` });
   }
 
   // `input`: the program's standard input is a pipe (process.child.stdin).
@@ -116,6 +159,37 @@ export class Sway {
     return kelpa;
   }
 
+  // kelpa launched by WebKitWebDriver, as this sway's user and with its
+  // environment, so on GDK's Wayland backend like startKelpa's, for a test
+  // that reaches into the page: the settings, the notebook among them, live
+  // in the page's local storage. Answers the driver's session.
+  async startKelpaWithDriver() {
+    const driver = await startDriver(this.env, { prefix: asUser(this.user) });
+    this.drivers.push(driver);
+    let session;
+    try {
+      session = await Session.create(driver, KELPA, ["--automation", "--background"]);
+    } catch (failure) {
+      throw new Error(`${failure.message}\n${driver.log()}`);
+    }
+    driver.session = session;
+    await session.setTimeouts({ script: 30000 });
+    return session;
+  }
+
+  // Ends a kelpa that a driver launched as the desktop would at log-out
+  // (SIGTERM), waits for its web processes, then ends the driver.
+  async stopDriver(driver) {
+    const pid = childrenOf(driver.pid).find((candidate) => commandOf(candidate)[0] === KELPA);
+    const tree = pid ? [pid, ...descendantsOf(pid)] : [];
+    if (pid) signalProcess(pid, "SIGTERM");
+    const deadline = Date.now() + 10000;
+    while (tree.some(isAlive) && Date.now() < deadline) await sleep(50);
+    for (const id of tree.filter(isAlive)) signalProcess(id, "SIGKILL");
+    await driver.session?.delete();
+    await driver.stop();
+  }
+
   async runKelpa(args) {
     const kelpa = this.start(KELPA, args);
     const result = await kelpa.exited;
@@ -130,6 +204,7 @@ export class Sway {
   }
 
   async stop() {
+    for (const driver of this.drivers) await this.stopDriver(driver);
     for (const process of this.processes.reverse()) await stopProcess(process);
     // A document portal a program woke through the bus leaves its FUSE
     // mount in the runtime folder, which cannot be removed while mounted.
@@ -206,10 +281,11 @@ export async function startSway({ keyboard = false } = {}) {
     await waitFor(() => pointer.output.out.includes("ready"), { what: `a pointer (${pointer.output.err})` });
     await sway.swaymsg("seat", "-", "cursor", "set", String(REST.x), String(REST.y));
     if (keyboard) {
-      const keys = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_keyboard.py")]);
+      const keys = sway.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/virtual_keyboard.py")], {}, { input: true });
       await waitFor(() => keys.output.out.includes("ready"), { what: `a keyboard (${keys.output.err})` });
+      sway.keyboard = keys;
     }
-    sway.start("waybar", ["-c", join(dir, "waybar.json")]);
+    sway.waybar = sway.start("waybar", ["-c", join(dir, "waybar.json")]);
     await waitFor(() => sway.hasBusName("org.kde.StatusNotifierWatcher"), { ms: 20000, what: "waybar's tray" });
     // The bar is drawn a moment after its tray registers.
     await sleep(500);

@@ -7,14 +7,24 @@ device like any other: while it exists the seat has a keyboard, and the
 surface sway gives the focus is told so. Spoken on the Wayland socket
 directly, as virtual_pointer.py does; the keymap comes from libxkbcommon.
 Prints "ready" once the keyboard exists.
+
+It also types. Each line on standard input names a chord as Linux key codes,
+modifiers first ("29 47" is Ctrl+V): the keys go down in that order and up
+in the reverse, and "typed" is printed once the compositor has taken them.
+wtype can't stand in for this with GTK 3 on sway: each wtype run brings a
+keymap of its own holding only the keys it types, and GTK looks its key
+bindings up by key code in the keymap it already had, so Ctrl+V from wtype
+reaches the window as a key but never as its paste binding.
 """
 import ctypes
 import os
+import selectors
 import socket
 import struct
 import sys
+import time
 
-from virtual_pointer import Connection, bind, hold, list_globals, message, wayland_socket
+from virtual_pointer import Connection, bind, list_globals, message, ready, wayland_socket
 
 
 def default_keymap():
@@ -53,9 +63,57 @@ def main():
         [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack("<i", fd))],
     )
     os.close(fd)
-    # Hold the keyboard for as long as the run lasts.
-    hold(connection, events, callback)
+    ready(connection, events, callback)
+    # Hold the keyboard for as long as the run lasts, typing what comes in.
+    chords = selectors.DefaultSelector()
+    chords.register(sys.stdin.fileno(), selectors.EVENT_READ)
+    chords.register(connection.socket, selectors.EVENT_READ)
+    lines = b""
+    sync = callback  # each chord's sync takes the next new object id
+    while True:
+        for key, _ in chords.select():
+            if key.fileobj == sys.stdin.fileno():
+                chunk = os.read(key.fileobj, 4096)
+                if not chunk:
+                    chords.unregister(key.fileobj)
+                    continue
+                lines += chunk
+                while b"\n" in lines:
+                    line, lines = lines.split(b"\n", 1)
+                    sync += 1
+                    type_chord(connection, keyboard_id, [int(code) for code in line.split()], sync)
+            else:
+                for object_id, opcode, _ in connection.pending():
+                    if object_id == 1 and opcode == 0:
+                        sys.exit("the compositor ended the connection")
+                    if object_id > callback and opcode == 0:  # a chord's wl_callback.done
+                        print("typed", flush=True)
 
+
+# XKB's modifier masks of the default keymap, by the key that sets them.
+MODIFIERS = {29: 4, 97: 4, 42: 1, 54: 1, 56: 8, 100: 8}
+
+
+def type_chord(connection, keyboard_id, codes, sync):
+    def key(code, state):  # key(time, key, state)
+        now = int(time.monotonic() * 1000) & 0xFFFFFFFF
+        connection.send(message(keyboard_id, 1, struct.pack("<III", now, code, state)))
+
+    def modifiers(mask):  # modifiers(depressed, latched, locked, group)
+        connection.send(message(keyboard_id, 2, struct.pack("<IIII", mask, 0, 0, 0)))
+
+    mask = 0
+    for code in codes:
+        key(code, 1)
+        if code in MODIFIERS:
+            mask |= MODIFIERS[code]
+            modifiers(mask)
+    for code in reversed(codes):
+        key(code, 0)
+        if code in MODIFIERS:
+            mask &= ~MODIFIERS[code]
+            modifiers(mask)
+    connection.send(message(1, 0, struct.pack("<I", sync)))  # wl_display.sync
 
 if __name__ == "__main__":
     main()

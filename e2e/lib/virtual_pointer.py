@@ -38,16 +38,30 @@ class Connection:
     def send(self, data):
         self.socket.sendall(data)
 
+    def complete(self):
+        """The messages the buffer holds whole, each taken out of it as it
+        is handed over (a caller that stops early leaves the rest)."""
+        while len(self.buffer) >= 8:
+            object_id, word = struct.unpack_from("<II", self.buffer)
+            size = word >> 16
+            if len(self.buffer) < size:
+                return
+            payload = self.buffer[8:size]
+            self.buffer = self.buffer[size:]
+            yield object_id, word & 0xFFFF, payload
+
+    def pending(self):
+        """The messages complete after one more read, for a caller that
+        waits with select; the connection's end ends the program."""
+        chunk = self.socket.recv(65536)
+        if not chunk:
+            sys.exit("the compositor ended the connection")
+        self.buffer += chunk
+        return list(self.complete())
+
     def events(self):
         while True:
-            while len(self.buffer) >= 8:
-                object_id, word = struct.unpack_from("<II", self.buffer)
-                size = word >> 16
-                if len(self.buffer) < size:
-                    break
-                payload = self.buffer[8:size]
-                self.buffer = self.buffer[size:]
-                yield object_id, word & 0xFFFF, payload
+            yield from self.complete()
             chunk = self.socket.recv(65536)
             if not chunk:
                 return
@@ -85,15 +99,22 @@ def bind(connection, global_name, interface, version, new_id, registry=2):
     connection.send(message(registry, 0, payload))
 
 
-def hold(connection, events, callback):
-    """Waits until the compositor has taken every request so far, says
-    "ready", and holds the connection (and what it made) until killed."""
+def ready(connection, events, callback):
+    """Waits until the compositor has taken every request so far, and says
+    "ready"."""
     connection.send(message(1, 0, struct.pack("<I", callback)))  # wl_display.sync
     for object_id, opcode, payload in events:
         check(object_id, opcode, payload)
         if object_id == callback and opcode == 0:
             print("ready", flush=True)
-            break
+            return
+    sys.exit("the compositor ended the connection")
+
+
+def hold(connection, events, callback):
+    """Says "ready" as ready() does, and holds the connection (and what it
+    made) until killed."""
+    ready(connection, events, callback)
     for object_id, opcode, _ in events:
         if object_id == 1 and opcode == 0:
             sys.exit("the compositor ended the connection")
