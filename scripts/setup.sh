@@ -23,6 +23,8 @@ APT_PACKAGES=(
   # a real Wayland desktop for the layer-shell panel's test: sway headless,
   # waybar's tray, grim's screenshots, wtype's keys
   sway waybar grim wtype
+  # the Wayland clipboard, for the paste on the Wayland backend
+  wl-clipboard
   # the XFCE panel's status tray, configured through its own xfconf channel
   xfce4-panel xfconf
   # GNOME Shell 43 headless, with XWayland and the tray extension
