@@ -237,7 +237,8 @@ describe(
       const daily = join(notebook, "daily");
       const pasted = () => {
         const folder = existsSync(daily) ? readdirSync(daily).find((name) => name.endsWith(".assets")) : undefined;
-        return folder ? { folder, names: readdirSync(join(daily, folder)).sort() } : { folder, names: [] };
+        // Hidden names are images still being written, renamed when whole.
+        return folder ? { folder, names: readdirSync(join(daily, folder)).filter((name) => !name.startsWith(".")).sort() } : { folder, names: [] };
       };
       const errorLine = () => session.execute("const e = document.querySelector('.inline-message.error'); return e ? e.textContent : null;");
       for (const count of [1, 2]) {

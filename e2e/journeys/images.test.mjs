@@ -11,6 +11,10 @@ import { newJourney, onScreen, run, waitFor } from "../lib/journey.mjs";
 const SHOWN_IMAGE = `const img = document.querySelector('.tiptap-content img.tiptap-image');
   return img && img.complete ? { width: img.naturalWidth, height: img.naturalHeight, src: img.getAttribute('src') } : null;`;
 
+// The images in an assets folder as the user sees them: an image is written
+// under a hidden name first and renamed when whole.
+const storedIn = (journey, folder) => (journey.list(folder) ?? []).filter((name) => !name.startsWith("."));
+
 describe("pasted images", () => {
   let journey;
   let imageName;
@@ -43,8 +47,8 @@ describe("pasted images", () => {
         await waitFor(() => journey.editorHasFocus(), { what: "the caret in the note" });
         await journey.key("ctrl+End");
         await journey.key("ctrl+v");
-        await waitFor(() => (journey.list("notes/trip.assets") ?? []).length === 1, { what: "the stored image" });
-        [imageName] = journey.list("notes/trip.assets");
+        await waitFor(() => storedIn(journey, "notes/trip.assets").length === 1, { what: "the stored image" });
+        [imageName] = storedIn(journey, "notes/trip.assets");
         assert.match(imageName, /^pasted-\d+\.png$/);
         assert.deepEqual(readFileSync(journey.path("notes/trip.assets", imageName)), readFileSync(png));
         const shown = await waitFor(() => journey.js(SHOWN_IMAGE), { what: "the image in the editor" });
@@ -74,7 +78,7 @@ describe("pasted images", () => {
         await journey.waitForText(".header-title", "Road Trip");
         await waitFor(() => existsSync(journey.path("notes/road-trip.md")), { what: "the renamed note" });
         assert.deepEqual(journey.list("notes"), ["road-trip.assets", "road-trip.md"]);
-        assert.deepEqual(journey.list("notes/road-trip.assets"), [imageName]);
+        assert.deepEqual(storedIn(journey, "notes/road-trip.assets"), [imageName]);
         const text = await journey.read("notes/road-trip.md");
         assert.ok(text.includes(`](./road-trip.assets/${imageName})`), text);
         assert.ok(!text.includes("](./trip.assets/"), text);
@@ -132,8 +136,8 @@ describe("a pasted clipboard image taken natively", () => {
           await waitFor(() => journey.editorHasFocus(), { what: "the caret in the note" });
           await journey.key("ctrl+End");
           await journey.key("ctrl+v");
-          await waitFor(() => (journey.list("notes/shot.assets") ?? []).length === 1, { what: "the stored image" });
-          const [name] = journey.list("notes/shot.assets");
+          await waitFor(() => storedIn(journey, "notes/shot.assets").length === 1, { what: "the stored image" });
+          const [name] = storedIn(journey, "notes/shot.assets");
           assert.match(name, /^pasted-\d+\.jpg$/);
           assert.deepEqual(readFileSync(journey.path("notes/shot.assets", name)), readFileSync(jpeg));
           const shown = await waitFor(() => journey.js(SHOWN_IMAGE), { what: "the image in the editor" });
@@ -163,13 +167,13 @@ describe("a pasted clipboard image taken natively", () => {
             async () => (await run("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { env: journey.desktop.env }).catch(() => "")).includes("image/png"),
             { what: "the image on the clipboard" },
           );
-          const before = journey.list("notes/shot.assets").length;
+          const before = storedIn(journey, "notes/shot.assets").length;
           for (const count of [before + 1, before + 2]) {
             await journey.key("ctrl+End");
             await journey.key("ctrl+v");
-            await waitFor(() => journey.list("notes/shot.assets").length === count, { what: `image ${count}` });
+            await waitFor(() => storedIn(journey, "notes/shot.assets").length === count, { what: `image ${count}` });
           }
-          const pasted = journey.list("notes/shot.assets").filter((name) => name.endsWith(".png"));
+          const pasted = storedIn(journey, "notes/shot.assets").filter((name) => name.endsWith(".png"));
           assert.equal(pasted.length, 2);
           for (const name of pasted) assert.deepEqual(readFileSync(journey.path("notes/shot.assets", name)), readFileSync(png));
           assert.equal(await journey.errorLine(), null);

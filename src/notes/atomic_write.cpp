@@ -71,7 +71,11 @@ fs::path write_target(const fs::path& path) {
   return current;
 }
 
-int create_new_file(const fs::path& path, std::string_view text) {
+namespace {
+
+// The old way, for a file system that cannot rename without replacing: the
+// file is made under its own name and filled there.
+int create_in_place(const fs::path& path, std::string_view text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   int error = write_and_sync(fd, text);
@@ -80,8 +84,34 @@ int create_new_file(const fs::path& path, std::string_view text) {
     ::unlink(path.c_str());
     return error;
   }
-  if (const auto folder = parent_folder(path)) sync_folder(*folder);
   return 0;
+}
+
+}  // namespace
+
+int create_new_file(const fs::path& path, std::string_view text) {
+  const auto folder = parent_folder(path);
+  const auto name = file_name_of(path);
+  if (!folder || !name) return EINVAL;
+  // Written whole and flushed under a hidden name beside it, then renamed
+  // to its own name only if that is still free: a sync tool or a watcher
+  // never picks up half a pasted image or half a note.
+  const fs::path temporary = *folder / ("." + *name + "." + std::to_string(clock_nanoseconds()) + ".tmp");
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = write_and_sync(fd, text);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    error = errno;
+  }
+  if (error == 0) {
+    sync_folder(*folder);
+    return 0;
+  }
+  ::unlink(temporary.c_str());
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) error = create_in_place(path, text);
+  if (error == 0) sync_folder(*folder);
+  return error;
 }
 
 namespace {

@@ -253,6 +253,11 @@ TEST(CreateNewFileTest, NeverReplacesAFileMadeMeanwhile) {
   EXPECT_EQ(read_file(dir / "untitled.md"), "written by another program");
   EXPECT_EQ(create_new_file(dir / "fresh.md", "x"), 0);
   EXPECT_EQ(read_file(dir / "fresh.md"), "x");
+  // Made whole under a hidden name first; nothing of it is left beside.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"fresh.md", "untitled.md"}));
 }
 
 }  // namespace

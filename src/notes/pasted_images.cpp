@@ -32,22 +32,6 @@ std::string_view image_extension(const std::optional<std::string>& mime_type) {
   return "png";
 }
 
-// 0 when every byte reached stable storage, otherwise the errno. As durable
-// as a note: the note that will refer to the image is flushed too.
-int write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = write_and_sync(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    // A truncated image would show as broken; nothing refers to it yet.
-    ::unlink(path.c_str());
-    return error;
-  }
-  sync_folder(path.parent_path());
-  return 0;
-}
-
 }  // namespace
 
 Result<PastedImage> save_pasted_image(const std::string& note_file_path, const std::vector<std::uint8_t>& bytes,
@@ -64,7 +48,10 @@ Result<PastedImage> save_pasted_image(const std::string& note_file_path, const s
   const std::string file_name =
       "pasted-" + std::to_string(clock_nanoseconds()) + "." + std::string(image_extension(mime_type));
   const fs::path image = assets.value() / file_name;
-  if (const int error = write_bytes(image, bytes); error != 0) {
+  // As durable as a note (the note that will refer to it is flushed too),
+  // and never seen half written.
+  const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (const int error = create_new_file(image, contents); error != 0) {
     return os_error("Couldn't save the pasted image: ", error);
   }
 
