@@ -54,7 +54,7 @@ function which(command) {
 
 // What this desktop needs that the machine lacks, by name.
 export function missingPrograms() {
-  const missing = ["kwin_wayland", "plasmashell", "kded5", "Xwayland", "gdbus", "dbus-daemon", "dbus-monitor", "setpriv"].filter(
+  const missing = ["kwin_wayland", "plasmashell", "kded5", "Xwayland", "xprop", "gdbus", "dbus-daemon", "dbus-monitor", "setpriv"].filter(
     (command) => !which(command),
   );
   for (const name of ["kactivitymanagerd", "xdg-desktop-portal", "xdg-desktop-portal-kde"]) {
@@ -381,6 +381,14 @@ export async function startPlasma() {
     await busName("org.kde.KWin", `KWin on the bus (${kwin.output.err.slice(-800)})`);
     const display = await waitFor(() => xwaylandDisplay(kwin), { ms: 30000, what: "XWayland" });
     Object.assign(env, { WAYLAND_DISPLAY: "wayland-0", DISPLAY: display, QT_QPA_PLATFORM: "wayland" });
+    // KWin takes X clients on XWayland's socket before XWayland has set
+    // up, and they wait: kded5's appmenu module would hang there, holding
+    // up the tray's watcher, when the machine is busy.
+    await waitFor(() => plasma.tool("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"]).then(() => true, () => false), {
+      ms: 60000,
+      interval: 250,
+      what: `XWayland to answer on ${display}`,
+    });
 
     // Before plasmashell, so that it finds a pointer on the seat.
     plasma.pointer = plasma.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/kwin_fake_input.py")], {}, { stdio: ["pipe", "pipe", "pipe"] });
