@@ -18,7 +18,7 @@ import { expectedPanelPosition, sleep, waitFor } from "./lib/desktop.mjs";
 import { KEY_ESCAPE, SCREEN, missingPrograms, newIconInTray, settledPixels, startPlasma } from "./lib/kde.mjs";
 
 const PANEL = { width: 412, height: 560 };
-const GAP = 10; // between the icon's bar and the panel
+const GAP = 10; // between the icon and the panel
 // KWin's stacking layer of a layer-shell surface on the overlay layer:
 // above docks (3), above the "top" layer (4), above everything else.
 const OVERLAY_LAYER = 10;
@@ -151,7 +151,7 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
 
   test(
     "the panel shown by a click has the focus and stands just above the bar, clear of it; a second click on the icon hides it",
-    { todo: "on KDE the panel comes up unfocused, 10 px above the screen's bottom edge over the bar and the icon (figures in the failure)" },
+    { todo: "on KDE the layer-shell panel comes up unfocused, 10 px above the screen's bottom edge, over the bar and the icon (figures in the failure)" },
     async () => {
       try {
         await plasma.click(icon);
@@ -159,9 +159,12 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
         const shown = await waitForPanel("the panel after a click on the icon");
         const where = `panel ${JSON.stringify(shown)}, bar ${JSON.stringify(plasma.bar)}, icon ${JSON.stringify(icon)}`;
         const problems = [];
-        // The panel's bottom edge GAP above the bar's top edge.
-        if (shown.y + shown.height !== plasma.bar.y - GAP) {
-          problems.push(`its bottom edge is at y=${shown.y + shown.height}, not ${plasma.bar.y - GAP} (the bar's top is y=${plasma.bar.y})`);
+        // kelpa puts the panel GAP above the icon's top edge; the icon
+        // stands a few pixels inside the bar, so the panel's bottom edge
+        // comes at most GAP above the bar's top edge, and never over it.
+        const bottom = shown.y + shown.height;
+        if (bottom > plasma.bar.y || bottom < plasma.bar.y - GAP) {
+          problems.push(`its bottom edge is at y=${bottom}, not between ${plasma.bar.y - GAP} and the bar's top edge at y=${plasma.bar.y}`);
         }
         const active = await waitFor(async () => ((await panel())?.active ? true : null), { ms: NOT_YET, what: "the panel to be active" }).catch(
           () => false,
