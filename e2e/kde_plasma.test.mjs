@@ -1,10 +1,11 @@
 // kelpa inside a real KDE Plasma 5.27 on Wayland: kwin_wayland headless
 // (its virtual backend, with XWayland), plasmashell with its default panel
 // along the bottom and the system tray on it, and xdg-desktop-portal with
-// the KDE backend, on a private session bus. KWin offers layer-shell, so
-// kelpa's panel is a native layer surface; KWin's scripting lists it with
-// the other windows, so its place, its size and whether it is the active
-// window are read from KWin itself. The tray draws kelpa's
+// the KDE backend, on a private session bus. KWin 5.27's layer shell (version
+// 3) cannot give a layer surface the keyboard on demand, so kelpa's panel is
+// an X11 window on XWayland, which KWin places where kelpa asks; KWin's
+// scripting lists it with the other windows, so its place, its size and
+// whether it is the active window are read from KWin itself. The tray draws kelpa's
 // StatusNotifierItem itself: the icon is found in the bar's pixels (KWin's
 // screenshots), and clicked with KWin's fake input pointer.
 //
@@ -19,9 +20,6 @@ import { KEY_ESCAPE, SCREEN, missingPrograms, newIconInTray, settledPixels, star
 
 const PANEL = { width: 412, height: 560 };
 const GAP = 10; // between the icon and the panel
-// KWin's stacking layer of a layer-shell surface on the overlay layer:
-// above docks (3), above the "top" layer (4), above everything else.
-const OVERLAY_LAYER = 10;
 // GTK's double-click time is 400 ms: two clicks on the icon closer than
 // that read as one double click.
 const PAST_DOUBLE_CLICK = 500;
@@ -36,6 +34,7 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
   let monitor; // every GlobalShortcuts call on the bus, from before kelpa started
   let found; // the tray and kelpa's icon in it, as found in the bar's pixels
   let icon;
+  let bareTray; // the tray before kelpa's icon came
 
   // kelpa's panel as KWin has it (the click-away surface kelpa puts behind
   // it covers the whole screen), with whether it is KWin's active window;
@@ -68,7 +67,7 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
     plasma = await startPlasma();
     monitor = plasma.start("dbus-monitor", ["--session", "interface='org.freedesktop.portal.GlobalShortcuts'"]);
     await waitFor(() => monitor.output.out.includes("NameLost"), { what: `dbus-monitor (${monitor.output.err})` });
-    const bareTray = await settledPixels(plasma, plasma.tray, "the tray to be drawn");
+    bareTray = await settledPixels(plasma, plasma.tray, "the tray to be drawn");
     kelpa = plasma.startKelpa(["--background"]);
     found = await newIconInTray(plasma, bareTray, `kelpa's icon in the tray (${kelpa.output.err.slice(-500)})`);
     icon = found.icons[0];
@@ -81,39 +80,52 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
     await plasma?.stop();
   });
 
-  test(
-    "a plain start lists what KDE holds for kelpa and binds nothing, so no System Settings opens",
-    { todo: "kelpa binds at its first start, and KDE's portal opens System Settings on kcm_keys (figures in the failure)" },
-    async () => {
-      await waitFor(() => shortcutCalls().includes("ListShortcuts"), { ms: 30000, what: "kelpa to list its shortcuts", state: shortcutCalls });
-      // kelpa answers the listing's Response on its main loop, and binds
-      // there if it binds at all: once its main loop has answered a call of
-      // ours, a bind it sent is on the bus before a signal we emit after.
-      await plasma.gdbus("dev.kelpa.Kelpa", "/dev/kelpa/Kelpa", "org.gtk.Actions.List");
-      await plasma.tool("gdbus", ["emit", "--session", "--object-path", "/kelpa/tests", "--signal", "org.freedesktop.portal.GlobalShortcuts.Barrier"]);
-      await waitFor(() => shortcutCalls().includes("Barrier"), { what: "the monitor to see the barrier" });
-      const calls = shortcutCalls().filter((member) => member !== "Barrier");
-      if (calls.includes("BindShortcuts")) {
-        // What KDE opened for the bind; ended here, so that it takes no
-        // focus from the cases after this one.
-        const settings = await waitFor(
-          async () => (await plasma.windows()).windows.find((w) => SETTINGS.test(`${w.resourceClass} ${w.caption}`)) ?? null,
-          { ms: 30000, interval: 250, what: "the settings window KDE opens for a bind" },
-        ).catch(() => null);
-        const opened = plasma.sessionProcesses().filter((p) => SETTINGS.test(p.command.join(" ")));
-        for (const { pid } of opened) process.kill(pid, "SIGTERM");
-        await waitFor(() => plasma.sessionProcesses().every((p) => !SETTINGS.test(p.command.join(" "))), { what: "System Settings to close" });
-        assert.fail(
-          `a plain start called ${calls.join(", ")} on the GlobalShortcuts portal; KDE then ran ${JSON.stringify(opened.map((p) => p.command.join(" ")))}` +
-            ` and showed ${settings ? `"${settings.caption}" (${settings.resourceClass}) at ${settings.x},${settings.y} ${settings.width}x${settings.height}` : "no window yet"}`,
-        );
-      }
-      assert.deepEqual(calls, ["CreateSession", "ListShortcuts"]);
-      assert.deepEqual(plasma.sessionProcesses().filter((p) => SETTINGS.test(p.command.join(" "))), []);
-    },
-  );
+  // The portal calls after `from` (an index into the monitor's list), once
+  // kelpa has made its decision: it answers the listing on its main loop
+  // and binds there if it binds at all, so once its main loop has answered a
+  // call of ours, a bind it sent is on the bus before a signal we emit after.
+  async function decidedCalls(from) {
+    await waitFor(() => shortcutCalls().slice(from).includes("ListShortcuts"), {
+      ms: 30000,
+      what: "kelpa to list its shortcuts",
+      state: shortcutCalls,
+    });
+    await plasma.gdbus("dev.kelpa.Kelpa", "/dev/kelpa/Kelpa", "org.gtk.Actions.List");
+    await plasma.tool("gdbus", ["emit", "--session", "--object-path", "/kelpa/tests", "--signal", "org.freedesktop.portal.GlobalShortcuts.Barrier"]);
+    await waitFor(() => shortcutCalls().slice(from).includes("Barrier"), { what: "the monitor to see the barrier" });
+    return shortcutCalls().slice(from).filter((member) => member !== "Barrier");
+  }
 
-  test("kelpa's one icon shows in Plasma's tray on the bar, and kelpa runs natively on Wayland", async () => {
+  const settingsProcesses = () => plasma.sessionProcesses().filter((p) => SETTINGS.test(p.command.join(" ")));
+
+  test("the first start asks KDE once to bind the shortcut; a plain start after that lists it and binds nothing, so no System Settings opens", async () => {
+    // A fresh home: KDE holds nothing for kelpa, so it is asked to bind, and
+    // shows its Shortcuts settings for the new binding.
+    assert.deepEqual(await decidedCalls(0), ["CreateSession", "ListShortcuts", "BindShortcuts"]);
+    await waitFor(
+      async () => (await plasma.windows()).windows.find((w) => SETTINGS.test(`${w.resourceClass} ${w.caption}`)) ?? null,
+      { ms: 30000, interval: 250, what: "the settings window KDE opens for a bind" },
+    ).catch(() => null);
+    for (const { pid } of settingsProcesses()) process.kill(pid, "SIGTERM");
+    await waitFor(() => settingsProcesses().length === 0, { what: "System Settings to close" });
+
+    // kelpa starts again, as at the next login.
+    const before = shortcutCalls().length;
+    await plasma.stopKelpa(kelpa);
+    kelpa = plasma.startKelpa(["--background"]);
+    found = await newIconInTray(plasma, bareTray, `kelpa's icon in the tray again (${kelpa.output.err.slice(-500)})`);
+    icon = found.icons[0];
+    await sleep(1000);
+    const calls = await decidedCalls(before);
+    const opened = settingsProcesses();
+    for (const { pid } of opened) process.kill(pid, "SIGTERM");
+    assert.deepEqual(
+      { calls, opened: opened.map((p) => p.command.join(" ")) },
+      { calls: ["CreateSession", "ListShortcuts"], opened: [] },
+    );
+  });
+
+  test("kelpa's one icon shows in Plasma's tray on the bar", async () => {
     assert.deepEqual(
       (await plasma.itemsInTray()).map((item) => item.replace(/-\d+-/, "-PID-")),
       ["org.kde.StatusNotifierItem-PID-1/StatusNotifierItem"],
@@ -130,15 +142,15 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
     assert.equal(await panel(), null);
   });
 
-  test("a click on the icon shows the 412x560 panel as a layer surface over everything, horizontally at the icon", async () => {
+  test("a click on the icon shows the 412x560 panel, an X11 window on XWayland, horizontally at the icon", async () => {
     try {
       await plasma.click(icon);
       await plasma.rest();
       const shown = await waitForPanel("the panel after a click on the icon");
       assert.deepEqual({ width: shown.width, height: shown.height }, PANEL);
-      // A Wayland surface (no X11 window id) on the overlay layer: kelpa
-      // took the layer-shell path, not XWayland.
-      assert.deepEqual({ x11: shown.x11, layer: shown.layer }, { x11: false, layer: OVERLAY_LAYER });
+      // KWin 5.27's layer shell cannot give the keyboard on demand: kelpa
+      // took the XWayland path.
+      assert.equal(shown.x11, true);
       assert.equal(shown.pid, kelpa.child.pid);
       assert.equal(shown.x, expectedPanelPosition(icon, { x: 0, y: 0, ...SCREEN }, PANEL).x, `panel ${JSON.stringify(shown)}, icon ${JSON.stringify(icon)}`);
       // Still there a moment later: nothing took it away again.
@@ -151,7 +163,6 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
 
   test(
     "the panel shown by a click has the focus and stands just above the bar, clear of it; a second click on the icon hides it",
-    { todo: "on KDE the layer-shell panel comes up unfocused, 10 px above the screen's bottom edge, over the bar and the icon (figures in the failure)" },
     async () => {
       try {
         await plasma.click(icon);
@@ -210,7 +221,6 @@ describe("kelpa in KDE Plasma 5.27 on Wayland (kwin_wayland, plasmashell's tray,
 
   test(
     "the panel shown by kelpa --toggle or a second launch has the focus: Escape typed at once hides it",
-    { todo: "on KDE the panel shown without a click on it never becomes KWin's active window (figures in the failure)" },
     async () => {
       const problems = [];
       try {

@@ -29,6 +29,8 @@ APT_PACKAGES=(
   xfce4-panel xfconf
   # GNOME Shell 43 headless, with XWayland and the tray extension
   gnome-shell gnome-shell-extension-appindicator xwayland
+  # KDE Plasma 5.27 headless: KWin, plasmashell's tray and the KDE portal
+  kwin-wayland plasma-workspace plasma-desktop xdg-desktop-portal-kde qtwayland5
   # the tray icon over D-Bus and the shortcut portal: stand-in services in
   # Python (e2e/lib/fake_*.py) and a real StatusNotifierItem watcher and host
   dbus libglib2.0-bin python3-gi haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils

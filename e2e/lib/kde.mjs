@@ -174,6 +174,14 @@ export class Plasma {
     return kelpa;
   }
 
+  // Ends a kelpa started by startKelpa, and waits until its icon has left
+  // the tray.
+  async stopKelpa(kelpa) {
+    await stopProcess(kelpa);
+    this.kelpas = this.kelpas.filter((started) => started !== kelpa);
+    await waitFor(async () => (await this.itemsInTray()).length === 0, { what: "kelpa's icon to leave the tray" });
+  }
+
   // Runs a second kelpa to its end; answers { code, signal, out, err }.
   async runKelpa(args = []) {
     const kelpa = this.start(KELPA, args);

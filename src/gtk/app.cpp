@@ -275,12 +275,12 @@ int run(int argc, char** argv) {
   g_set_prgname("kelpa");
   g_set_application_name("kelpa");
   // The panel must be able to drop under its tray icon: through X11 (or
-  // XWayland, whose windows GNOME places where asked), or as a layer surface
-  // where the compositor offers one.
+  // XWayland, whose windows GNOME and KDE place where asked), or as a layer
+  // surface where the compositor offers one that can take the keyboard.
   const DisplayBackend backend = choose_display_backend(
       optional_env(kDisplayBackendVariable),
       shell::session_kind(optional_env("XDG_SESSION_TYPE"), optional_env("WAYLAND_DISPLAY")),
-      compositor_offers_layer_shell);
+      compositor_layer_shell_version);
   gdk_set_allowed_backends(gdk_backend_name(backend));
   if (!gtk_init_check(nullptr, nullptr)) {
     if (backend == DisplayBackend::wayland) {

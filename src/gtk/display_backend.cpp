@@ -3,12 +3,13 @@
 namespace kelpa::gtk {
 
 DisplayBackend choose_display_backend(std::optional<std::string_view> override_value, shell::SessionKind session,
-                                      const std::function<bool()>& offers_layer_shell) {
+                                      const std::function<unsigned()>& layer_shell_version) {
   // An X11 session has no Wayland compositor to ask, whatever is asked for.
   if (session != shell::SessionKind::wayland) return DisplayBackend::x11;
   if (override_value == "x11") return DisplayBackend::x11;
   if (override_value == "wayland") return DisplayBackend::wayland;
-  return offers_layer_shell && offers_layer_shell() ? DisplayBackend::wayland : DisplayBackend::x11;
+  const unsigned version = layer_shell_version ? layer_shell_version() : 0;
+  return version >= kLayerShellWithKeyboardOnDemand ? DisplayBackend::wayland : DisplayBackend::x11;
 }
 
 const char* gdk_backend_name(DisplayBackend backend) {

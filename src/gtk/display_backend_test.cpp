@@ -8,25 +8,27 @@
 namespace kelpa::gtk {
 namespace {
 
-TEST(DisplayBackendTest, NativeWaylandOnlyWhereTheCompositorOffersLayerShellOrTheUserAsks) {
+TEST(DisplayBackendTest, NativeWaylandOnlyWhereTheLayerShellGivesTheKeyboardOnDemandOrTheUserAsks) {
   using shell::SessionKind;
   struct Case {
     const char* name;
     std::optional<std::string_view> override_value;
     SessionKind session;
-    bool layer_shell;
+    unsigned layer_shell;
     DisplayBackend expected;
     bool asks_compositor;
   };
   const Case cases[] = {
-      {"X11 session", std::nullopt, SessionKind::x11, true, DisplayBackend::x11, false},
-      {"X11 session, native asked for", "wayland", SessionKind::x11, true, DisplayBackend::x11, false},
-      {"sway-like compositor", std::nullopt, SessionKind::wayland, true, DisplayBackend::wayland, true},
-      {"GNOME-like compositor", std::nullopt, SessionKind::wayland, false, DisplayBackend::x11, true},
-      {"user keeps XWayland", "x11", SessionKind::wayland, true, DisplayBackend::x11, false},
-      {"user asks for native", "wayland", SessionKind::wayland, false, DisplayBackend::wayland, false},
-      {"unknown value is ignored", "Wayland", SessionKind::wayland, false, DisplayBackend::x11, true},
-      {"empty value is ignored", "", SessionKind::wayland, true, DisplayBackend::wayland, true},
+      {"X11 session", std::nullopt, SessionKind::x11, 4, DisplayBackend::x11, false},
+      {"X11 session, native asked for", "wayland", SessionKind::x11, 4, DisplayBackend::x11, false},
+      {"sway-like compositor (layer shell 4)", std::nullopt, SessionKind::wayland, 4, DisplayBackend::wayland, true},
+      {"a newer layer shell", std::nullopt, SessionKind::wayland, 5, DisplayBackend::wayland, true},
+      {"KDE 5.27-like compositor (layer shell 3)", std::nullopt, SessionKind::wayland, 3, DisplayBackend::x11, true},
+      {"GNOME-like compositor (none)", std::nullopt, SessionKind::wayland, 0, DisplayBackend::x11, true},
+      {"user keeps XWayland", "x11", SessionKind::wayland, 4, DisplayBackend::x11, false},
+      {"user asks for native", "wayland", SessionKind::wayland, 0, DisplayBackend::wayland, false},
+      {"unknown value is ignored", "Wayland", SessionKind::wayland, 0, DisplayBackend::x11, true},
+      {"empty value is ignored", "", SessionKind::wayland, 4, DisplayBackend::wayland, true},
   };
   for (const auto& c : cases) {
     int asked = 0;

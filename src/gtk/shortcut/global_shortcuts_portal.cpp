@@ -260,11 +260,16 @@ void GlobalShortcutsPortal::list_shortcuts(std::shared_ptr<Attempt> attempt) {
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
   request(attempt, "ListShortcuts", g_variant_new("(oa{sv})", session_.c_str(), &options), token,
           [this, attempt](std::optional<shell::PortalFailure> failure, guint32 code, GVariant* results) {
-            // A portal that cannot list is asked to bind, as before.
             const auto listed = !failure && code == 0 ? description_in(results) : std::nullopt;
-            const auto remembered = read_remembered_trigger();
-            if (listed && shell::portal_binding_is_current(remembered, attempt->trigger, true)) {
-              finish(attempt, {std::nullopt, *listed});
+            if (shell::portal_binding_is_current(read_remembered_trigger(), attempt->trigger)) {
+              // Asked before: the listing only tells whether the desktop
+              // shows keys for it. None (KDE 5.27 lists only what this
+              // session bound) is told as nothing bound, with the advice.
+              if (listed && !listed->empty()) {
+                finish(attempt, {std::nullopt, *listed});
+              } else {
+                finish(attempt, {shell::PortalFailure::nothing_bound, ""});
+              }
               return;
             }
             bind_shortcuts(attempt);
@@ -291,13 +296,17 @@ void GlobalShortcutsPortal::bind_shortcuts(std::shared_ptr<Attempt> attempt) {
               finish(attempt, {failure, ""});
               return;
             }
+            // Asked once: the desktop now holds the shortcut, even when it
+            // answers before the user has picked its keys (KDE 5.27 answers
+            // with no shortcut and opens its Shortcuts settings), so the next
+            // start lists it instead of asking, and opening, again.
+            remember_trigger(attempt->trigger);
             // What the desktop really bound: the trigger it shows the user.
             const auto description = description_in(results);
-            if (!description) {
+            if (!description || description->empty()) {
               finish(attempt, {shell::PortalFailure::nothing_bound, ""});
               return;
             }
-            remember_trigger(attempt->trigger);
             finish(attempt, {std::nullopt, *description});
           });
 }

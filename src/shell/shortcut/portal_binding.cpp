@@ -2,8 +2,8 @@
 
 namespace kelpa::shell {
 
-bool portal_binding_is_current(std::optional<std::string_view> remembered, std::string_view requested, bool listed) {
-  return listed && remembered && *remembered == requested;
+bool portal_binding_is_current(std::optional<std::string_view> remembered, std::string_view requested) {
+  return remembered && *remembered == requested;
 }
 
 }  // namespace kelpa::shell

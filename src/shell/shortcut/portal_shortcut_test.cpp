@@ -112,23 +112,20 @@ TEST(PortalShortcut, BadInputNeverReachesTheDesktop) {
   EXPECT_TRUE(f.portal.triggers.empty());
 }
 
-TEST(PortalBinding, BindsOnlyWhatTheDesktopDoesNotAlreadyHold) {
+TEST(PortalBinding, AsksOnceForEachShortcutTheUserChooses) {
   struct Case {
     std::optional<std::string_view> remembered;
     const char* requested;
-    bool listed;
     bool current;
   };
   const Case cases[] = {
-      {"CTRL+SHIFT+m", "CTRL+SHIFT+m", true, true},    // a plain start: nothing to ask
-      {"CTRL+SHIFT+m", "CTRL+k", true, false},         // the user chose other keys
-      {std::nullopt, "CTRL+SHIFT+m", true, false},     // bound by an older kelpa: bind once more
-      {"CTRL+SHIFT+m", "CTRL+SHIFT+m", false, false},  // the desktop forgot it
-      {std::nullopt, "CTRL+SHIFT+m", false, false},    // the first start
+      {"CTRL+SHIFT+m", "CTRL+SHIFT+m", true},   // a plain start: nothing to ask, listed or not
+      {"CTRL+SHIFT+m", "CTRL+k", false},        // the user chose other keys
+      {std::nullopt, "CTRL+SHIFT+m", false},    // the first start, or bound by an older kelpa
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(portal_binding_is_current(c.remembered, c.requested, c.listed), c.current)
-        << c.remembered.value_or("(none)") << " " << c.requested << " " << c.listed;
+    EXPECT_EQ(portal_binding_is_current(c.remembered, c.requested), c.current)
+        << c.remembered.value_or("(none)") << " " << c.requested;
   }
 }
 
