@@ -448,6 +448,25 @@ export class Journey {
   }
 }
 
+// A private session bus's configuration: the usual session policy,
+// listening at `address`. With `services`, it activates programs only from
+// that folder; without, from nowhere.
+export function sessionBusConfig(address, services = null) {
+  return `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>${address}</listen>
+  <auth>EXTERNAL</auth>
+${services ? `  <servicedir>${services}</servicedir>\n` : ""}  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+}
+
 // A session bus owned by the app's user, so that the app and the bus agree
 // on who is talking. It starts no services on demand: the accessibility bus
 // and its registry would outlive the journey.
@@ -456,19 +475,7 @@ async function startUserBus(journey) {
   const config = join(journey.dir, "bus.conf");
   writeFileSync(
     config,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=${socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`,
+    sessionBusConfig(`unix:path=${socket}`),
   );
   const [command, ...args] = [...asUser(journey.user), "dbus-daemon", `--config-file=${config}`, "--nofork", "--nopidfile"];
   const child = spawn(command, args, { env: journey.env, stdio: ["ignore", "ignore", "pipe"] });

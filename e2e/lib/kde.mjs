@@ -15,15 +15,16 @@
 //
 // Everything runs as an ordinary user when the tests run as root, as a
 // real session does.
-import { execFile, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { chmodSync, chownSync, existsSync, readFileSync, readdirSync, realpathSync } from "node:fs";
 import { copyFile, mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { KELPA, ROOT, SYSTEM_PYTHON, sleep, waitFor } from "./desktop.mjs";
-import { appUser, asUser } from "./journey.mjs";
-import { startProcess, stopProcess } from "./programs.mjs";
+import { ROOT, SYSTEM_PYTHON, sleep, waitFor } from "./desktop.mjs";
+import { appUser, sessionBusConfig } from "./journey.mjs";
+import { stopProcess } from "./programs.mjs";
+import { UserSession } from "./user_session.mjs";
 import { isAlive, signalProcess } from "./processes.mjs";
 
 export const SCREEN = { width: 1280, height: 800 };
@@ -79,25 +80,6 @@ function parsePpm(buffer) {
   return { width: Number(header[1]), height: Number(header[2]), pixels: buffer.subarray(header[0].length) };
 }
 
-// The session bus: the usual session policy, but activating only from an
-// empty folder, so that nothing starts behind the test's back.
-function busConfig(address, services) {
-  return `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>${address}</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>${services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
-}
-
 // KWin takes screenshots only for programs whose desktop entry names its
 // screenshot interface, found by the program's executable; the screenshot
 // helper runs on the system's Python. KWin reads the first entry whose Exec
@@ -127,25 +109,10 @@ X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2
   return [...ids].map((id) => ({ id, entry }));
 }
 
-export class Plasma {
+export class Plasma extends UserSession {
   constructor(dir, user, env) {
-    this.dir = dir;
-    this.user = user;
-    this.env = env;
-    this.processes = [];
-    this.kelpas = [];
+    super(dir, user, env);
     this.scripts = 0;
-  }
-
-  // Runs a tool as the user inside this session; answers its standard output.
-  tool(command, args, { encoding = "utf8", env = {} } = {}) {
-    const [file, ...rest] = [...asUser(this.user), command, ...args];
-    return new Promise((done, failed) => {
-      execFile(file, rest, { env: { ...this.env, ...env }, timeout: 15000, maxBuffer: 32 << 20, encoding }, (error, stdout, stderr) => {
-        if (error) failed(new Error(`${command} ${args.join(" ")}: ${stderr || error.message}`));
-        else done(stdout);
-      });
-    });
   }
 
   gdbus(destination, path, method, ...args) {
@@ -159,34 +126,12 @@ export class Plasma {
     );
   }
 
-  // Started as process-group leaders, so that what each starts (XWayland,
-  // WebKit's processes, KIO workers) is stopped with it.
-  start(command, args, extraEnv = {}, options = {}) {
-    const [file, ...rest] = [...asUser(this.user), command, ...args];
-    const started = startProcess(file, rest, { env: { ...this.env, ...extraEnv }, ...options }, { group: true });
-    this.processes.push(started);
-    return started;
-  }
-
-  startKelpa(args = ["--background"], extraEnv = {}) {
-    const kelpa = this.start(KELPA, args, extraEnv);
-    this.kelpas.push(kelpa);
-    return kelpa;
-  }
-
   // Ends a kelpa started by startKelpa, and waits until its icon has left
   // the tray.
   async stopKelpa(kelpa) {
     await stopProcess(kelpa);
     this.kelpas = this.kelpas.filter((started) => started !== kelpa);
     await waitFor(async () => (await this.itemsInTray()).length === 0, { what: "kelpa's icon to leave the tray" });
-  }
-
-  // Runs a second kelpa to its end; answers { code, signal, out, err }.
-  async runKelpa(args = []) {
-    const kelpa = this.start(KELPA, args);
-    const ended = await kelpa.exited;
-    return { ...ended, ...kelpa.output };
   }
 
   // Runs `body` (JavaScript that ends by returning a value) in KWin's
@@ -352,7 +297,7 @@ export async function startPlasma() {
   await copyFile(which("kwin_wayland"), kwinBinary);
   chmodSync(kwinBinary, 0o755);
   const address = `unix:path=${join(runtime, "bus")}`;
-  await writeFile(join(dir, "bus.conf"), busConfig(address, join(dir, "services")), { mode: 0o644 });
+  await writeFile(join(dir, "bus.conf"), sessionBusConfig(address, join(dir, "services")), { mode: 0o644 });
 
   const env = {
     PATH: process.env.PATH,
@@ -399,7 +344,7 @@ export async function startPlasma() {
     });
 
     // Before plasmashell, so that it finds a pointer on the seat.
-    plasma.pointer = plasma.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/kwin_fake_input.py")], {}, { stdio: ["pipe", "pipe", "pipe"] });
+    plasma.pointer = plasma.start(SYSTEM_PYTHON, [join(ROOT, "e2e/lib/kwin_fake_input.py")], {}, { input: true });
     await waitFor(() => plasma.pointer.output.out.includes("ready"), { ms: 15000, what: `KWin's fake input (${plasma.pointer.output.err})` });
     await plasma.rest();
 

@@ -15,10 +15,11 @@ Reads one command a line on standard input:
 and answers each with "done" once KWin has handled it (a wl_display.sync
 round trip after the requests). Prints "ready" once authenticated.
 """
-import os
-import socket
 import struct
 import sys
+
+from virtual_pointer import Connection as WireConnection
+from virtual_pointer import message, read_string, string, wayland_socket
 
 BTN_LEFT = 0x110
 PRESSED, RELEASED = 1, 0
@@ -27,53 +28,20 @@ PRESSED, RELEASED = 1, 0
 AUTHENTICATE, BUTTON, POINTER_MOTION_ABSOLUTE, KEYBOARD_KEY = 0, 2, 9, 10
 
 
-def message(object_id, opcode, payload=b""):
-    return struct.pack("<II", object_id, ((8 + len(payload)) << 16) | opcode) + payload
-
-
-def string(text):
-    data = text.encode() + b"\0"
-    return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
-
-
 def fixed(value):
     return struct.pack("<i", int(round(value * 256)))
 
 
-def read_string(payload, offset):
-    (length,) = struct.unpack_from("<I", payload, offset)
-    text = payload[offset + 4 : offset + 4 + length - 1].decode()
-    return text, offset + 4 + length + (-length % 4)
+class Connection(WireConnection):
+    """A connection that hands out object ids itself."""
 
-
-class Connection:
     def __init__(self, path):
-        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.socket.connect(path)
-        self.buffer = b""
+        super().__init__(path)
         self.next_id = 2
 
     def new_id(self):
         self.next_id += 1
         return self.next_id - 1
-
-    def send(self, data):
-        self.socket.sendall(data)
-
-    def events(self):
-        while True:
-            while len(self.buffer) >= 8:
-                object_id, word = struct.unpack_from("<II", self.buffer)
-                size = word >> 16
-                if len(self.buffer) < size:
-                    break
-                payload = self.buffer[8:size]
-                self.buffer = self.buffer[size:]
-                yield object_id, word & 0xFFFF, payload
-            chunk = self.socket.recv(65536)
-            if not chunk:
-                return
-            self.buffer += chunk
 
     # Waits until the compositor has handled everything sent so far. The
     # wl_callback ids are never reused, so a late event cannot be mistaken.
@@ -91,9 +59,7 @@ class Connection:
 
 
 def main():
-    name = os.environ.get("WAYLAND_DISPLAY", "wayland-0")
-    path = name if name.startswith("/") else os.path.join(os.environ["XDG_RUNTIME_DIR"], name)
-    connection = Connection(path)
+    connection = Connection(wayland_socket())
     registry = connection.new_id()
     connection.send(message(1, 1, struct.pack("<I", registry)))  # wl_display.get_registry
     offered = {}

@@ -11,7 +11,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { KELPA, ROOT, SYSTEM_PYTHON, sleep, waitFor } from "./desktop.mjs";
-import { startProcess, stopProcess } from "./programs.mjs";
+import { stopProcess } from "./programs.mjs";
+import { UserSession } from "./user_session.mjs";
 import { appUser, asUser } from "./journey.mjs";
 import { childrenOf, commandOf, descendantsOf, isAlive, signalProcess } from "./processes.mjs";
 import { Session, startDriver } from "./webdriver.mjs";
@@ -68,27 +69,12 @@ export function changedRect(before, after, area = { x: 0, y: 0, width: before.wi
   return right < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
 }
 
-export class Sway {
+export class Sway extends UserSession {
   constructor(dir, user, env) {
-    this.dir = dir;
-    this.user = user;
-    this.env = env;
-    this.processes = [];
-    this.kelpas = [];
+    super(dir, user, env);
     this.keyboard = null;
     this.drivers = [];
     this.waybar = null;
-  }
-
-  // Runs a tool as the user inside this sway; answers its standard output.
-  tool(command, args, { encoding = "utf8" } = {}) {
-    const [file, ...rest] = [...asUser(this.user), command, ...args];
-    return new Promise((done, failed) => {
-      execFile(file, rest, { env: this.env, timeout: 10000, maxBuffer: 32 << 20, encoding }, (error, stdout, stderr) => {
-        if (error) failed(new Error(`${command} ${args.join(" ")}: ${stderr || error.message}`));
-        else done(stdout);
-      });
-    });
   }
 
   swaymsg(...args) {
@@ -144,21 +130,6 @@ export class Sway {
     await waitFor(() => typed() > before, { what: `sway to take ${chord} (${this.keyboard.output.err})` });
   }
 
-  // `input`: the program's standard input is a pipe (process.child.stdin).
-  start(command, args, extraEnv = {}, { input = false } = {}) {
-    const [file, ...rest] = [...asUser(this.user), command, ...args];
-    const stdio = [input ? "pipe" : "ignore", "pipe", "pipe"];
-    const process = startProcess(file, rest, { env: { ...this.env, ...extraEnv }, stdio }, { group: true });
-    this.processes.push(process);
-    return process;
-  }
-
-  startKelpa(args = ["--background"], extraEnv = {}) {
-    const kelpa = this.start(KELPA, args, extraEnv);
-    this.kelpas.push(kelpa);
-    return kelpa;
-  }
-
   // kelpa launched by WebKitWebDriver, as this sway's user and with its
   // environment, so on GDK's Wayland backend like startKelpa's, for a test
   // that reaches into the page: the settings, the notebook among them, live
@@ -188,12 +159,6 @@ export class Sway {
     for (const id of tree.filter(isAlive)) signalProcess(id, "SIGKILL");
     await driver.session?.delete();
     await driver.stop();
-  }
-
-  async runKelpa(args) {
-    const kelpa = this.start(KELPA, args);
-    const result = await kelpa.exited;
-    return { ...result, ...kelpa.output };
   }
 
   hasBusName(name) {
