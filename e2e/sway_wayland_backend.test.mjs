@@ -278,5 +278,20 @@ describe(
       ]);
       assert.equal(await errorLine(), null);
     });
+
+    test("the settings tell the truth about the shortcut: sway offers no shortcut service, so they give the bindsym line", async () => {
+      // A synthetic click is enough here: what is checked is the line.
+      await session.execute(`document.querySelector('button[aria-label="Open settings"]').click();`);
+      let line = null;
+      await waitFor(
+        async () => {
+          line = await session.execute(`const e = document.querySelector('section[aria-label="Shortcut"] .field-status');
+            return e ? e.textContent : null;`);
+          return Boolean(line && line.includes('"bindsym <keys> exec kelpa --toggle"'));
+        },
+        { ms: 20000, what: "the shortcut's status line to give sway's binding", state: () => line },
+      );
+      assert.ok(!line.startsWith("Active"), line);
+    });
   },
 );
