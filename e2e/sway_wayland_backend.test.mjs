@@ -293,5 +293,35 @@ describe(
       );
       assert.ok(!line.startsWith("Active"), line);
     });
+
+    test("the folder dialog opens over the layer panel with the keyboard, and Return chooses the folder it starts in", async () => {
+      await session.execute(
+        `window.__dialog = { state: 'open' };
+         window.__kelpa.openFolderDialog(arguments[0]).then(
+           (value) => { window.__dialog = { state: 'done', value }; },
+           (failure) => { window.__dialog = { state: 'failed', message: failure.message }; });`,
+        [{ title: "Choose your notebook", defaultPath: notebook }],
+      );
+      // The dialog is an ordinary toplevel, so it is in sway's tree; the
+      // panel has let the keyboard go to it.
+      const dialog = await waitFor(
+        async () => {
+          const find = (node) => (node.name === "Choose your notebook" ? node : [...(node.nodes ?? []), ...(node.floating_nodes ?? [])].map(find).find(Boolean));
+          const found = find(JSON.parse(await sway.swaymsg("-t", "get_tree")));
+          return found?.focused ? found : null;
+        },
+        { ms: 20000, what: "the folder dialog with the focus" },
+      );
+      assert.ok(dialog.rect.width > 0 && dialog.rect.height > 0, JSON.stringify(dialog.rect));
+      await sway.press("Return");
+      const answer = await waitFor(
+        async () => {
+          const state = await session.execute("return window.__dialog;");
+          return state.state !== "open" ? state : null;
+        },
+        { what: "the dialog's answer" },
+      );
+      assert.deepEqual(answer, { state: "done", value: notebook });
+    });
   },
 );
