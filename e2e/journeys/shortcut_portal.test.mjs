@@ -3,6 +3,7 @@
 // the desktop really bound, or, when it cancels, refuses or has no such
 // portal, what to do instead (bind `kelpa --toggle`).
 import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -73,6 +74,7 @@ describe("the shortcut's status line on a Wayland session", () => {
         () => journey,
         async () => {
           await journey.stop();
+          rmSync(join(journey.home, ".local/state/kelpa/portal-shortcut"), { force: true });
           await usePortal(c.portal);
           await journey.start();
           await journey.openNotebook();
