@@ -73,6 +73,11 @@ fs::path write_target(const fs::path& path) {
 
 namespace {
 
+// A hidden name beside the file, for its new text until that is whole.
+fs::path hidden_temporary(const fs::path& folder, const std::string& name) {
+  return folder / ("." + name + "." + std::to_string(clock_nanoseconds()) + ".tmp");
+}
+
 // The old way, for a file system that cannot rename without replacing: the
 // file is made under its own name and filled there.
 int create_in_place(const fs::path& path, std::string_view text) {
@@ -96,7 +101,7 @@ int create_new_file(const fs::path& path, std::string_view text) {
   // Written whole and flushed under a hidden name beside it, then renamed
   // to its own name only if that is still free: a sync tool or a watcher
   // never picks up half a pasted image or half a note.
-  const fs::path temporary = *folder / ("." + *name + "." + std::to_string(clock_nanoseconds()) + ".tmp");
+  const fs::path temporary = hidden_temporary(*folder, *name);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   int error = write_and_sync(fd, text);
@@ -145,7 +150,7 @@ Result<CheckedWrite> atomic_write_checked(const fs::path& note_path, std::string
   const auto name = file_name_of(path);
   if (!name || !is_valid_utf8(*name)) return fail("kelpa couldn't name that file.");
 
-  const fs::path temporary = *folder / ("." + *name + "." + std::to_string(clock_nanoseconds()) + ".tmp");
+  const fs::path temporary = hidden_temporary(*folder, *name);
 
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return os_error("Couldn't write the note: ", errno);
