@@ -1,80 +1,61 @@
 #include "commands/grouped_listing.hpp"
 
-#include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "commands/records_json.hpp"
-#include "notes/notebook.hpp"
 #include "notes/paths.hpp"
 
 namespace kelpa::commands {
 namespace {
 
-// The note's file name and its folder's path prefix, when its record is the
-// one the page would rebuild from them.
-struct Rebuilt {
-  std::string_view name;
-  std::string_view file_prefix;
-};
-
-std::optional<Rebuilt> rebuildable(const notes::NoteSummary& note) {
-  // A note with other versions waiting goes as a whole record, which names them.
-  if (!note.other_versions.empty()) return std::nullopt;
-  const std::string_view relative = note.relative_path;
-  const std::string_view name = relative.substr(relative.rfind('/') + 1);  // npos + 1 == 0
-  if (name.size() < 3 || relative != notes::join_library_text(note.directory, name)) return std::nullopt;
-  if (note.id != notes::join_library_text(note.directory, name.substr(0, name.size() - 3))) return std::nullopt;
-  const std::string_view file = note.file_path;
-  if (file.size() <= name.size() + 1 || !file.ends_with(name) || file[file.size() - name.size() - 1] != '/') {
-    return std::nullopt;
-  }
-  return Rebuilt{name, file.substr(0, file.size() - name.size() - 1)};
+// True when the page's rule rebuilds the note's whole record from its
+// folder's texts and its name. The folder path "/" would give the prefix "",
+// which the rule can't take.
+bool rebuildable(const notes::LibraryNoteEntries& entries, const notes::LibraryNoteEntry& note) {
+  const std::string& path = entries.folders[note.folder].path;
+  return note.other_versions.empty() && !path.empty() && path.back() != '/';
 }
 
 }  // namespace
 
 Result<GroupedNoteListing> list_library_notes_grouped(const std::string& folder_path) {
-  auto notes = notes::list_library_notes(folder_path);
-  if (!notes) return std::move(notes).take_error();
-  return GroupedNoteListing{std::move(notes).value()};
+  auto entries = notes::list_library_note_entries(folder_path);
+  if (!entries) return std::move(entries).take_error();
+  return GroupedNoteListing{std::move(entries).value()};
 }
 
 void write_json(JsonWriter& out, const GroupedNoteListing& listing) {
-  // Folders are numbered in the order they first appear.
-  std::unordered_map<std::string_view, std::size_t> folder_index;
-  std::vector<std::pair<std::string_view, std::string_view>> folders;
-  std::vector<std::optional<Rebuilt>> rebuilt;
-  std::vector<std::size_t> folder_of;
-  rebuilt.reserve(listing.notes.size());
-  folder_of.reserve(listing.notes.size());
-  for (const auto& note : listing.notes) {
-    rebuilt.push_back(rebuildable(note));
-    std::size_t index = 0;
-    if (rebuilt.back()) {
-      // One folder has one path; the key is the directory text, which the
-      // prefix must then match too.
-      auto [it, added] = folder_index.try_emplace(note.directory, folders.size());
-      if (added) folders.emplace_back(note.directory, rebuilt.back()->file_prefix);
-      if (folders[it->second].second != rebuilt.back()->file_prefix) rebuilt.back().reset();
-      index = it->second;
-    }
-    folder_of.push_back(index);
+  const notes::LibraryNoteEntries& entries = listing.entries;
+  // Folders are numbered in the order they first appear. Each folder of the
+  // walk has its own library text (names that are not UTF-8 are left out of
+  // the listing), so a folder entry is one folder of the answer.
+  constexpr std::uint32_t kUnseen = UINT32_MAX;
+  std::vector<std::uint32_t> number(entries.folders.size(), kUnseen);
+  std::vector<std::uint32_t> shown;
+  for (const auto& note : entries.notes) {
+    if (!rebuildable(entries, note) || number[note.folder] != kUnseen) continue;
+    number[note.folder] = static_cast<std::uint32_t>(shown.size());
+    shown.push_back(note.folder);
   }
 
-  out.reserve(listing.notes.size() * 48 + folders.size() * 128);
+  out.reserve(entries.notes.size() * 48 + shown.size() * 128);
   out.begin_object().key("folders").begin_array();
-  for (const auto& [directory, prefix] : folders) out.begin_array().string(directory).string(prefix).end_array();
+  // The writer puts U+FFFD where a path is not UTF-8, as the records' file
+  // paths have it.
+  for (const std::uint32_t folder : shown) {
+    out.begin_array().string(entries.folders[folder].directory).string(entries.folders[folder].path).end_array();
+  }
   out.end_array().key("notes").begin_array();
-  for (std::size_t i = 0; i < listing.notes.size(); ++i) {
-    const auto& note = listing.notes[i];
-    if (!rebuilt[i]) {
-      write_json(out, note);
+  for (const auto& note : entries.notes) {
+    if (!rebuildable(entries, note)) {
+      write_json(out, notes::summary_of(entries, note));
       continue;
     }
     out.begin_array()
-        .number(folder_of[i])
-        .string(rebuilt[i]->name)
-        .string(note.title)
+        .number(number[note.folder])
+        .string(note.name)
+        .string(notes::title_from_note_name(note.name))
         .number(note.updated_at_ms)
         .end_array();
   }

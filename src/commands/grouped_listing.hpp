@@ -7,25 +7,26 @@
 // very records `list_library_notes` answers:
 //   id = directory/stem, relativePath = directory/name,
 //   filePath = folder's filePrefix/name (directory "" has no "/" before the name).
-// A note whose record does not follow that rule travels as a whole record.
+// A note whose record does not follow that rule (one with other versions
+// waiting, which the short form does not name) travels as a whole record.
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "base/result.hpp"
 #include "commands/json_writer.hpp"
-#include "notes/records.hpp"
+#include "notes/library_entries.hpp"
 
 namespace kelpa::commands {
 
 struct GroupedNoteListing {
-  std::vector<notes::NoteSummary> notes;  // sorted as list_library_notes sorts them
+  notes::LibraryNoteEntries entries;  // sorted as list_library_notes sorts them
 };
 
 Result<GroupedNoteListing> list_library_notes_grouped(const std::string& folder_path);
 
 // {"folders":[[directory, filePrefix], ...], "notes":[[folder, name, title, updatedAtMs] or {record}, ...]}
+// Written in one pass from the entries: no full record is built for a note
+// that travels short.
 void write_json(JsonWriter& out, const GroupedNoteListing& listing);
 
 }  // namespace kelpa::commands

@@ -5,44 +5,52 @@
 namespace kelpa::commands {
 namespace {
 
-notes::NoteSummary note(std::string id, std::string title, std::string file, std::string relative, std::string dir,
-                        notes::Millis ms) {
-  return notes::NoteSummary{std::move(id), std::move(title), std::move(file), std::move(relative), std::move(dir), ms};
+using notes::LibraryFolderEntry;
+using notes::LibraryNoteEntry;
+
+LibraryNoteEntry note(std::string name, std::uint32_t folder, notes::Millis ms,
+                      std::vector<std::string> other_versions = {}) {
+  return LibraryNoteEntry{std::move(name), ms, folder, std::move(other_versions)};
 }
 
-std::string written(const GroupedNoteListing& listing) {
+std::string written(notes::LibraryNoteEntries entries) {
   JsonWriter out;
-  write_json(out, listing);
+  write_json(out, GroupedNoteListing{std::move(entries)});
   return out.take();
 }
 
 TEST(GroupedListing, EachFolderOnceAndEachNoteByItsFolderNameTitleAndTime) {
-  const GroupedNoteListing listing{{
-      note("p/a", "A", "/nb/notes/p/a.md", "p/a.md", "p", 30),
-      note("top", "Top", "/nb/notes/top.md", "top.md", "", 20),
-      note("p/b \"q\"", "B \"q\"", "/nb/notes/p/b \"q\".md", "p/b \"q\".md", "p", 10),
-  }};
-  EXPECT_EQ(written(listing),
+  // Folders are numbered as they first appear in the listing, not as the
+  // walk met them; a folder whose notes all travel whole is not named.
+  const std::string written_listing = written({
+      {LibraryFolderEntry{"", "/nb/notes"}, LibraryFolderEntry{"p", "/nb/notes/p"}, LibraryFolderEntry{"q", "/nb/notes/q"}},
+      {note("a.md", 1, 30), note("top.md", 0, 20), note("b \"q\".md", 1, 10)},
+  });
+  EXPECT_EQ(written_listing,
             R"({"folders":[["p","/nb/notes/p"],["","/nb/notes"]],)"
             R"("notes":[[0,"a.md","A",30],[1,"top.md","Top",20],[0,"b \"q\".md","B \"q\"",10]]})");
 }
 
-TEST(GroupedListing, ARecordTheRuleWouldNotRebuildTravelsWhole) {
-  const GroupedNoteListing listing{{
-      // The path's folder text was replaced where it was not UTF-8, so the
-      // prefix differs from the other note's in the same directory.
-      note("p/a", "A", "/nb/notes/p/a.md", "p/a.md", "p", 2),
-      note("p/b", "B", "/nb/\xEF\xBF\xBD/p/b.md", "p/b.md", "p", 1),
-      note("odd", "Odd", "/nb/notes/x.md", "x.md", "", 0),
-  }};
-  EXPECT_EQ(written(listing),
-            R"({"folders":[["p","/nb/notes/p"]],"notes":[[0,"a.md","A",2],)"
-            R"({"id":"p/b","title":"B","filePath":"/nb/)" "\xEF\xBF\xBD" R"(/p/b.md","relativePath":"p/b.md","directory":"p","updatedAtMs":1},)"
-            R"({"id":"odd","title":"Odd","filePath":"/nb/notes/x.md","relativePath":"x.md","directory":"","updatedAtMs":0}]})");
+TEST(GroupedListing, ANoteWithOtherVersionsTravelsWhole) {
+  EXPECT_EQ(written({
+                {LibraryFolderEntry{"", "/nb/notes"}, LibraryFolderEntry{"p", "/nb/notes/p"}},
+                {note("a.md", 1, 2, {"/nb/notes/p/a.sync-conflict-20260101-000000-ABC.md"}), note("top.md", 0, 1)},
+            }),
+            R"({"folders":[["","/nb/notes"]],"notes":[)"
+            R"({"id":"p/a","title":"A","filePath":"/nb/notes/p/a.md","relativePath":"p/a.md","directory":"p","updatedAtMs":2,)"
+            R"("otherVersions":["/nb/notes/p/a.sync-conflict-20260101-000000-ABC.md"]},)"
+            R"([0,"top.md","Top",1]]})");
+}
+
+TEST(GroupedListing, APathThatIsNotUtf8IsSentAsTheRecordsHaveIt) {
+  // The records' file paths have U+FFFD for the bytes, and so does the
+  // prefix the page builds them from.
+  EXPECT_EQ(written({{LibraryFolderEntry{"p", "/nb/\xFF/p"}}, {note("a.md", 0, 2)}}),
+            R"({"folders":[["p","/nb/)" "\xEF\xBF\xBD" R"(/p"]],"notes":[[0,"a.md","A",2]]})");
 }
 
 TEST(GroupedListing, AnEmptyLibrary) {
-  EXPECT_EQ(written(GroupedNoteListing{}), R"({"folders":[],"notes":[]})");
+  EXPECT_EQ(written({}), R"({"folders":[],"notes":[]})");
 }
 
 }  // namespace

@@ -60,6 +60,19 @@ TEST_F(LibraryListing, NotesAreNewestFirstThenByPath) {
   EXPECT_THAT(column(listed, &NoteSummary::updated_at_ms), ElementsAre(2000u, 1500u, 1000u, 1000u));
 }
 
+TEST_F(LibraryListing, NotesOfOneTimeAreInByteOrderOfTheirWholePaths) {
+  // The folder's text and the name compare as one path: "/" sorts between
+  // "." and "0", and a folder's text may be a prefix of another's.
+  for (const char* name : {"a0.md", "a/b.md", "a/b/c.md", "ab/c.md", "a-b.md", "a.md", "B.md", "a/b.mdx.md",
+                           "\xC3\xA9.md", "z.md"}) {
+    write_file(notes_ / name, "");
+    set_mtime_ms(notes_ / name, 1000);
+  }
+  EXPECT_THAT(column(notes(), &NoteSummary::relative_path),
+              ElementsAre("B.md", "a-b.md", "a.md", "a/b.md", "a/b.mdx.md", "a/b/c.md", "a0.md", "ab/c.md", "z.md",
+                          "\xC3\xA9.md"));
+}
+
 TEST_F(LibraryListing, EveryMdFileIsANoteAndEveryFolderIsListed) {
   write_file(notes_ / "plan.assets/pasted-1.png", "png");
   write_file(notes_ / "x/.draft.md", "");

@@ -12,10 +12,9 @@
 #include <memory>
 #include <string>
 
-#include <unordered_map>
 
 #include "base/file_status.hpp"
-#include "notes/conflict_names.hpp"
+#include "notes/library_entries.hpp"
 #include "notes/note_conflicts.hpp"
 #include "notes/note_version.hpp"
 #include "notes/notebook.hpp"
@@ -53,6 +52,11 @@ class LibraryWalk {
   const fs::path& notes_folder() const { return notes_folder_; }
   const std::string& path() const { return path_; }
   const std::string& relative() const { return relative_; }
+  // A number the visitor may give the folder being listed (its entry, say);
+  // each folder starts without one, and its own comes back after a subfolder.
+  static constexpr std::size_t kNoTag = static_cast<std::size_t>(-1);
+  std::size_t folder_tag() const { return folder_tag_; }
+  void set_folder_tag(std::size_t tag) { folder_tag_ = tag; }
   Error failure(int errnum) const { return os_error(failure_prefix_, errnum); }
 
   std::string entry_path(std::string_view name) const {
@@ -74,6 +78,7 @@ class LibraryWalk {
     }
     path_ = folder.native();
     while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
+    folder_tag_ = kNoTag;
     const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failure(errno);
     return walk_open(fd, visit);
@@ -87,6 +92,8 @@ class LibraryWalk {
     if (fd < 0) return skip_unlistable_ ? ok_status() : failure(errno);
     const std::size_t path_size = path_.size();
     const std::size_t relative_size = relative_.size();
+    const std::size_t tag = folder_tag_;
+    folder_tag_ = kNoTag;
     if (path_.empty() || path_.back() != '/') path_ += '/';
     path_.append(name);
     // A name that is not UTF-8 is left out of library texts, as everywhere.
@@ -94,6 +101,7 @@ class LibraryWalk {
     Status status = walk_open(fd, visit);
     path_.resize(path_size);
     relative_.resize(relative_size);
+    folder_tag_ = tag;
     return status;
   }
 
@@ -139,6 +147,7 @@ class LibraryWalk {
   bool skip_unlistable_;
   std::string path_;      // absolute path of the folder being listed
   std::string relative_;  // its library-relative text
+  std::size_t folder_tag_ = kNoTag;
   std::vector<FolderIdentity> ancestors_;
 };
 
@@ -207,11 +216,11 @@ bool bytewise_less(const std::string& a, const std::string& b) {
 
 namespace {
 
+// Finds the notes; `add(walk, name, updated_at_ms)` takes each one.
+template <class AddNote>
 struct NoteVisitor {
-  std::vector<NoteSummary>& notes;
+  AddNote add;
   bool read_times = true;
-  // When set, each note goes here instead of staying in `notes`.
-  const std::function<void(NoteSummary&&)>* sink = nullptr;
 
   Status operator()(LibraryWalk& walk, int folder_fd, const dirent& entry) {
     const std::string_view name = entry.d_name;
@@ -234,14 +243,12 @@ struct NoteVisitor {
         updated = modified_ms(info);
       }
     }
-    Status appended = append_note(walk, name, updated, notes);
-    if (appended && sink) {
-      (*sink)(std::move(notes.back()));
-      notes.pop_back();
-    }
-    return appended;
+    return add(walk, name, updated);
   }
 };
+
+template <class AddNote>
+NoteVisitor(AddNote, bool) -> NoteVisitor<AddNote>;
 
 struct FolderVisitor {
   std::vector<FolderSummary>& folders;
@@ -265,15 +272,33 @@ struct FolderVisitor {
 
 }  // namespace
 
-Status collect_library_notes(const fs::path& notes_folder, const fs::path& folder, std::vector<NoteSummary>& notes) {
+Status collect_library_note_entries(const fs::path& notes_folder, const fs::path& folder, LibraryNoteEntries& entries) {
   LibraryWalk walk(notes_folder, kScanNotesFailed);
-  return walk.walk_from(folder, NoteVisitor{notes});
+  const auto add = [&entries](LibraryWalk& walk, std::string_view name, Millis updated) {
+    // A folder gets its entry with its first note, so folders without notes
+    // cost nothing further.
+    if (walk.folder_tag() == LibraryWalk::kNoTag) {
+      walk.set_folder_tag(entries.folders.size());
+      entries.folders.push_back(LibraryFolderEntry{walk.relative(), walk.path()});
+    }
+    entries.notes.push_back(LibraryNoteEntry{std::string(name), updated, static_cast<std::uint32_t>(walk.folder_tag()), {}});
+    return ok_status();
+  };
+  return walk.walk_from(folder, NoteVisitor{add, true});
 }
 
 Status visit_readable_library_notes(const fs::path& notes_folder, const std::function<void(NoteSummary&&)>& visit) {
   LibraryWalk walk(notes_folder, kScanNotesFailed, true);
   std::vector<NoteSummary> held;
-  return walk.walk_from(notes_folder, NoteVisitor{held, false, &visit});
+  const auto add = [&held, &visit](LibraryWalk& walk, std::string_view name, Millis updated) {
+    Status appended = append_note(walk, name, updated, held);
+    if (appended) {
+      visit(std::move(held.back()));
+      held.pop_back();
+    }
+    return appended;
+  };
+  return walk.walk_from(notes_folder, NoteVisitor{add, false});
 }
 
 Status collect_library_folders(const fs::path& notes_folder, const fs::path& folder,
@@ -282,92 +307,18 @@ Status collect_library_folders(const fs::path& notes_folder, const fs::path& fol
   return walk.walk_from(folder, FolderVisitor{folders});
 }
 
-void sort_library_notes(std::vector<NoteSummary>& notes) {
-  // Sorting positions and moving each record once is much cheaper than
-  // moving five strings at every step of the sort; the position breaks ties
-  // so the order stays stable.
-  std::vector<std::uint32_t> order(notes.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&notes](std::uint32_t ia, std::uint32_t ib) {
-    const NoteSummary& a = notes[ia];
-    const NoteSummary& b = notes[ib];
-    if (a.updated_at_ms != b.updated_at_ms) return a.updated_at_ms > b.updated_at_ms;
-    if (a.relative_path != b.relative_path) return bytewise_less(a.relative_path, b.relative_path);
-    return ia < ib;
-  });
-  // Put each record in its place by following the permutation's cycles, so
-  // no second copy of the listing is ever made.
-  for (std::uint32_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    NoteSummary held = std::move(notes[start]);
-    std::uint32_t hole = start;
-    for (;;) {
-      const std::uint32_t from = order[hole];
-      order[hole] = hole;
-      if (from == start) break;
-      notes[hole] = std::move(notes[from]);
-      hole = from;
-    }
-    notes[hole] = std::move(held);
-  }
-}
-
 void sort_library_folders(std::vector<FolderSummary>& folders) {
   std::stable_sort(folders.begin(), folders.end(), [](const FolderSummary& a, const FolderSummary& b) {
     return bytewise_less(a.relative_path, b.relative_path);
   });
 }
 
-void fold_conflict_copies(std::vector<NoteSummary>& notes) {
-  const auto may_be_copy = [](std::string_view path) {
-    // Every naming has "conflict" in it; most notes are passed over here.
-    return std::search(path.begin(), path.end(), std::string_view("onflict").begin(),
-                       std::string_view("onflict").end(),
-                       [](char a, char b) { return (a | 0x20) == b; }) != path.end();
-  };
-  std::unordered_map<std::string_view, std::size_t> by_path;
-  bool any = false;
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    by_path.emplace(notes[i].relative_path, i);
-    any = any || may_be_copy(notes[i].relative_path);
-  }
-  if (!any) return;
-  std::vector<bool> folded(notes.size(), false);
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    const std::string& path = notes[i].relative_path;
-    if (!may_be_copy(path)) continue;
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-    const auto conflict = conflict_name_of(name);
-    if (!conflict) continue;
-    const std::string note_path = join_library_text(slash == std::string::npos ? "" : path.substr(0, slash),
-                                                    conflict->note_file_name);
-    const auto note = by_path.find(note_path);
-    if (note == by_path.end() || note->second == i) continue;
-    notes[note->second].other_versions.push_back(notes[i].file_path);
-    folded[i] = true;
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    if (folded[i]) continue;
-    if (kept != i) notes[kept] = std::move(notes[i]);
-    ++kept;
-  }
-  notes.resize(kept);
-  for (auto& note : notes) std::sort(note.other_versions.begin(), note.other_versions.end());
-}
-
 Result<std::vector<NoteSummary>> list_library_notes(const std::string& folder_path) {
-  auto root = normalize_notebook_root(folder_path);
-  if (!root) return std::move(root).take_error();
-  const fs::path notes_folder = notes_folder_of(root.value());
-  if (Status made = ensure_dir(notes_folder); !made) return std::move(made).take_error();
+  auto entries = list_library_note_entries(folder_path);
+  if (!entries) return std::move(entries).take_error();
   std::vector<NoteSummary> notes;
-  if (Status scanned = collect_library_notes(notes_folder, notes_folder, notes); !scanned) {
-    return std::move(scanned).take_error();
-  }
-  fold_conflict_copies(notes);
-  sort_library_notes(notes);
+  notes.reserve(entries->notes.size());
+  for (const LibraryNoteEntry& note : entries->notes) notes.push_back(summary_of(entries.value(), note));
   return notes;
 }
 

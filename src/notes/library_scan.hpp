@@ -12,12 +12,15 @@
 
 namespace kelpa::notes {
 
-// Appends every note below `folder` (any depth, links to folders followed) to
-// `notes`. The first folder that can't be listed fails the whole scan with
-// "Couldn't scan notes: ...". A folder that is already on the path being
-// scanned (a link to one of its own ancestors) is not entered again.
-Status collect_library_notes(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
-                             std::vector<NoteSummary>& notes);
+struct LibraryNoteEntries;
+
+// Appends every note below `folder` (any depth, links to folders followed)
+// to `entries`, in the order the walk finds them. The first folder that
+// can't be listed fails the whole scan with "Couldn't scan notes: ...". A
+// folder that is already on the path being scanned (a link to one of its own
+// ancestors) is not entered again.
+Status collect_library_note_entries(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
+                                   LibraryNoteEntries& entries);
 
 // Hands every note of the whole notes folder to `visit`, one at a time, so
 // nothing grows with the library. A folder inside it that can't be listed is
@@ -32,12 +35,6 @@ Status visit_readable_library_notes(const std::filesystem::path& notes_folder,
 Status collect_library_folders(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
                                std::vector<FolderSummary>& folders);
 
-// Takes each conflict copy whose note is beside it out of the listing and
-// names it in that note's other_versions instead.
-void fold_conflict_copies(std::vector<NoteSummary>& notes);
-
-// Most recently modified first; equal times by relative path, byte by byte.
-void sort_library_notes(std::vector<NoteSummary>& notes);
 // By relative path, byte by byte ("B" < "a" < "a-b" < "a/b" < "a0").
 void sort_library_folders(std::vector<FolderSummary>& folders);
 

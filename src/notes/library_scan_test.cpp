@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "notes/library_entries.hpp"
 #include "notes/paths.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -17,45 +18,74 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_file;
 
-TEST(LibraryOrder, NotesNewestFirstThenByRelativePathBytes) {
-  std::vector<NoteSummary> notes;
-  for (const auto& [path, ms] : std::vector<std::pair<std::string, Millis>>{
-           {"c.md", 1000}, {"b.md", 2000}, {"a.md", 1000}, {"a/b.md", 1000}, {"a-b.md", 1000}, {"B.md", 1000}}) {
-    NoteSummary note;
-    note.relative_path = path;
-    note.updated_at_ms = ms;
-    notes.push_back(note);
+// Entries for library texts ("a/b.md"), one folder entry per folder text;
+// `tag` names each note in its other_versions so the order can be checked.
+LibraryNoteEntries entries_of(const std::vector<std::pair<std::string, Millis>>& notes, bool tag = false) {
+  LibraryNoteEntries entries;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const std::string& path = notes[i].first;
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
+    auto folder = std::find_if(entries.folders.begin(), entries.folders.end(),
+                               [&](const LibraryFolderEntry& f) { return f.directory == directory; });
+    if (folder == entries.folders.end()) {
+      entries.folders.push_back(LibraryFolderEntry{directory, "/nb/notes/" + directory});
+      folder = entries.folders.end() - 1;
+    }
+    LibraryNoteEntry note;
+    note.name = path.substr(slash + 1);
+    note.updated_at_ms = notes[i].second;
+    note.folder = static_cast<std::uint32_t>(folder - entries.folders.begin());
+    if (tag) note.other_versions = {std::to_string(i)};
+    entries.notes.push_back(std::move(note));
   }
-  sort_library_notes(notes);
+  return entries;
+}
+
+std::vector<NoteSummary> collected(const fs::path& notes, const fs::path& folder, Status* status = nullptr) {
+  LibraryNoteEntries entries;
+  Status scanned = collect_library_note_entries(notes, folder, entries);
+  if (status != nullptr) *status = scanned;
+  std::vector<NoteSummary> listed;
+  for (const auto& note : entries.notes) listed.push_back(summary_of(entries, note));
+  return listed;
+}
+
+TEST(LibraryOrder, NotesNewestFirstThenByRelativePathBytes) {
+  LibraryNoteEntries entries = entries_of(
+      {{"c.md", 1000}, {"b.md", 2000}, {"a.md", 1000}, {"a/b.md", 1000}, {"a-b.md", 1000}, {"B.md", 1000}});
+  sort_library_note_entries(entries);
   std::vector<std::string> order;
-  for (const auto& note : notes) order.push_back(note.relative_path);
+  for (const auto& note : entries.notes) order.push_back(summary_of(entries, note).relative_path);
   EXPECT_EQ(order, (std::vector<std::string>{"b.md", "B.md", "a-b.md", "a.md", "a/b.md", "c.md"}));
 }
 
 TEST(LibraryOrder, ManyNotesWithTiesSortLikeAStableSortAndKeepEveryField) {
   // Equal times and equal paths (two links to one note can't share a path,
-  // but the order must not depend on that) in a shuffled listing.
-  std::vector<NoteSummary> notes;
+  // but the order must not depend on that) in a shuffled listing, across
+  // folders whose texts are prefixes of each other and of names.
+  std::vector<std::pair<std::string, Millis>> notes;
   std::uint32_t state = 7;
+  const char* folders[] = {"", "n1/", "n1.md/", "n/", "n1/n2/"};
   for (int i = 0; i < 500; ++i) {
     state = state * 1103515245u + 12345u;
-    NoteSummary note;
-    note.relative_path = "n" + std::to_string((state >> 8) % 40) + ".md";
-    note.updated_at_ms = (state >> 4) % 5;
-    note.id = std::to_string(i);
-    note.title = "title " + std::to_string(i);
-    notes.push_back(note);
+    notes.emplace_back(std::string(folders[(state >> 16) % 5]) + "n" + std::to_string((state >> 8) % 40) + ".md",
+                       (state >> 4) % 5);
   }
-  std::vector<NoteSummary> expected = notes;
-  std::stable_sort(expected.begin(), expected.end(), [](const NoteSummary& a, const NoteSummary& b) {
-    if (a.updated_at_ms != b.updated_at_ms) return a.updated_at_ms > b.updated_at_ms;
-    return a.relative_path < b.relative_path;
+  std::vector<std::size_t> expected(notes.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+    if (notes[a].second != notes[b].second) return notes[a].second > notes[b].second;
+    return notes[a].first < notes[b].first;
   });
-  sort_library_notes(notes);
-  ASSERT_EQ(notes.size(), expected.size());
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    EXPECT_EQ(notes[i].id, expected[i].id) << i;
-    EXPECT_EQ(notes[i].title, expected[i].title) << i;
+  LibraryNoteEntries entries = entries_of(notes, true);
+  sort_library_note_entries(entries);
+  ASSERT_EQ(entries.notes.size(), expected.size());
+  for (std::size_t i = 0; i < entries.notes.size(); ++i) {
+    const NoteSummary note = summary_of(entries, entries.notes[i]);
+    EXPECT_EQ(note.other_versions, std::vector<std::string>{std::to_string(expected[i])}) << i;
+    EXPECT_EQ(note.relative_path, notes[expected[i]].first) << i;
+    EXPECT_EQ(note.updated_at_ms, notes[expected[i]].second) << i;
   }
 }
 
@@ -94,8 +124,9 @@ TEST(LibraryScan, TextsAgreeWithThePathRules) {
   const char* files[] = {"plan.md", "a/b/release-1.2.md", "x/.draft.md", "caf\xC3\xA9/\xE6\x97\xA5.md",
                          "a/b/c/d/deep.md", "odd /x.md"};
   for (const char* file : files) write_file(notes / file, "");
-  std::vector<NoteSummary> listed;
-  ASSERT_TRUE(collect_library_notes(notes, notes, listed).ok());
+  Status scanned = ok_status();
+  const std::vector<NoteSummary> listed = collected(notes, notes, &scanned);
+  ASSERT_TRUE(scanned.ok());
   ASSERT_EQ(listed.size(), std::size(files));
   for (const char* name : files) {
     const fs::path file = notes / name;
@@ -115,8 +146,9 @@ TEST(LibraryScan, ScanningASubfolderGivesTextsRelativeToTheNotesFolder) {
   testing::TempDir temp;
   const fs::path notes = temp / "notes";
   write_file(notes / "projects/2024/plan.md", "");
-  std::vector<NoteSummary> listed;
-  ASSERT_TRUE(collect_library_notes(notes, notes / "projects", listed).ok());
+  Status scanned = ok_status();
+  const std::vector<NoteSummary> listed = collected(notes, notes / "projects", &scanned);
+  ASSERT_TRUE(scanned.ok());
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].id, "projects/2024/plan");
   EXPECT_EQ(listed[0].directory, "projects/2024");
@@ -143,8 +175,9 @@ TEST(LibraryScan, NamesWithoutATextOfTheirOwnAreLeftOut) {
     write_file(notes / "a.md", "");
     write_file(notes / "x/kept.md", "");
     write_file(notes / c.file, "");
-    std::vector<NoteSummary> listed;
-    ASSERT_TRUE(collect_library_notes(notes, notes, listed).ok());
+    Status scanned = ok_status();
+    const std::vector<NoteSummary> listed = collected(notes, notes, &scanned);
+    ASSERT_TRUE(scanned.ok());
     std::vector<std::string> ids;
     for (const auto& note : listed) ids.push_back(note.id);
     std::sort(ids.begin(), ids.end());
