@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "base/utf8.hpp"
@@ -151,7 +152,11 @@ Result<LibraryNoteEntries> list_library_note_entries(const std::string& folder_p
   const fs::path notes_folder = notes_folder_of(root.value());
   if (Status made = ensure_dir(notes_folder); !made) return std::move(made).take_error();
   LibraryNoteEntries entries;
-  if (Status scanned = collect_library_note_entries(notes_folder, notes_folder, entries); !scanned) {
+  // Most of the walk is the system's metadata reads, which run on as many
+  // cores as ask. Four at most, so a listing leaves cores to the page and
+  // the rest of the desktop.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  if (Status scanned = collect_library_note_entries_in_parallel(notes_folder, threads, entries); !scanned) {
     return std::move(scanned).take_error();
   }
   fold_conflict_entries(entries);

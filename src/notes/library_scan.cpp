@@ -7,10 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 
 #include "base/file_status.hpp"
@@ -216,6 +222,33 @@ bool bytewise_less(const std::string& a, const std::string& b) {
 
 namespace {
 
+// What one directory entry is to the note listing: a folder to enter, a
+// note (with its time when times are read), or nothing.
+struct NoteEntryVerdict {
+  enum class What { skip, folder, note } what = What::skip;
+  Millis updated = 0;
+};
+
+NoteEntryVerdict judge_note_entry(int folder_fd, const dirent& entry, bool read_times) {
+  using What = NoteEntryVerdict::What;
+  const std::string_view name = entry.d_name;
+  // A name that is not UTF-8 has no library text of its own: it would
+  // share one with another entry. It is left out, and so is what is in it.
+  if (!is_valid_utf8(name)) return {};
+  const bool note_name = is_note_file_name(name) && stem_of_note_name(name) != "." && stem_of_note_name(name) != "..";
+  const EntryKind kind = kind_of(folder_fd, entry, false);
+  if (kind.is_folder) return {What::folder};
+  if (!note_name || is_special_file(entry.d_type)) return {};
+  if (kind.has_info && !S_ISREG(kind.info.st_mode)) return {};
+  if (!read_times) return {What::note};
+  if (kind.has_info) return {What::note, modified_ms(kind.info)};
+  struct stat info;
+  // A note that vanished since the folder was read is still listed.
+  if (::fstatat(folder_fd, entry.d_name, &info, 0) != 0) return {What::note};
+  if (!S_ISREG(info.st_mode)) return {};
+  return {What::note, modified_ms(info)};
+}
+
 // Finds the notes; `add(walk, name, updated_at_ms)` takes each one.
 template <class AddNote>
 struct NoteVisitor {
@@ -223,32 +256,159 @@ struct NoteVisitor {
   bool read_times = true;
 
   Status operator()(LibraryWalk& walk, int folder_fd, const dirent& entry) {
-    const std::string_view name = entry.d_name;
-    // A name that is not UTF-8 has no library text of its own: it would
-    // share one with another entry. It is left out, and so is what is in it.
-    if (!is_valid_utf8(name)) return ok_status();
-    const bool note_name = is_note_file_name(name) && stem_of_note_name(name) != "." && stem_of_note_name(name) != "..";
-    const EntryKind kind = kind_of(folder_fd, entry, false);
-    if (kind.is_folder) return walk.descend(folder_fd, entry.d_name, *this);
-    if (!note_name || is_special_file(entry.d_type)) return ok_status();
-    Millis updated = 0;
-    if (kind.has_info && !S_ISREG(kind.info.st_mode)) return ok_status();
-    if (read_times && kind.has_info) {
-      updated = modified_ms(kind.info);
-    } else if (read_times) {
-      struct stat info;
-      // A note that vanished since the folder was read is still listed.
-      if (::fstatat(folder_fd, entry.d_name, &info, 0) == 0) {
-        if (!S_ISREG(info.st_mode)) return ok_status();
-        updated = modified_ms(info);
-      }
+    const NoteEntryVerdict verdict = judge_note_entry(folder_fd, entry, read_times);
+    switch (verdict.what) {
+      case NoteEntryVerdict::What::folder:
+        return walk.descend(folder_fd, entry.d_name, *this);
+      case NoteEntryVerdict::What::note:
+        return add(walk, entry.d_name, verdict.updated);
+      case NoteEntryVerdict::What::skip:
+        break;
     }
-    return add(walk, name, updated);
+    return ok_status();
   }
 };
 
 template <class AddNote>
 NoteVisitor(AddNote, bool) -> NoteVisitor<AddNote>;
+
+// The note walk on several threads. Folders wait on one shared stack; a
+// thread lists one folder whole (its notes into the thread's own entries,
+// its subfolders onto the stack) and takes the next, so the metadata reads,
+// most of a listing's time, spread over the cores. Notes are found in
+// another order than the serial walk finds them, which the listing's sort
+// makes no difference to (no two notes share a relative path). A failure is
+// kept with its place in the serial walk's order, and the first of them is
+// the one reported: the one the serial walk would have stopped at.
+class ParallelNoteWalk {
+ public:
+  explicit ParallelNoteWalk(std::string_view failure_prefix) : failure_prefix_(failure_prefix) {}
+
+  Status run(const fs::path& notes_folder, unsigned threads, LibraryNoteEntries& entries) {
+    std::string root = notes_folder.native();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    waiting_.push_back(Task{std::move(root), std::string(), {}, {}});
+    std::vector<LibraryNoteEntries> found(std::max(threads, 1u));
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < found.size(); ++i) {
+      try {
+        helpers.emplace_back([this, &found, i] { work(found[i]); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads do the same work
+      }
+    }
+    work(found[0]);
+    for (auto& helper : helpers) helper.join();
+    for (auto& part : found) {
+      const auto base = static_cast<std::uint32_t>(entries.folders.size());
+      for (auto& folder : part.folders) entries.folders.push_back(std::move(folder));
+      for (auto& note : part.notes) {
+        note.folder += base;
+        entries.notes.push_back(std::move(note));
+      }
+    }
+    if (failure_) return os_error(failure_prefix_, failure_->second);
+    return ok_status();
+  }
+
+ private:
+  struct Task {
+    std::string path;      // absolute
+    std::string relative;  // library-relative text
+    std::vector<FolderIdentity> ancestors;
+    // The entry numbers leading here from the walk's start: ordered as
+    // these vectors compare, folders come as the serial walk meets them.
+    std::vector<std::uint32_t> place;
+  };
+
+  void work(LibraryNoteEntries& found) {
+    std::vector<Task> more;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return !waiting_.empty() || busy_ == 0; });
+      if (waiting_.empty()) return;  // nothing waits and no one can add more
+      Task task = std::move(waiting_.back());
+      waiting_.pop_back();
+      ++busy_;
+      lock.unlock();
+      list(std::move(task), found, more);
+      lock.lock();
+      --busy_;
+      for (auto& next : more) waiting_.push_back(std::move(next));
+      more.clear();
+      changed_.notify_all();
+    }
+  }
+
+  void fail(std::vector<std::uint32_t> place, int errnum) {
+    std::lock_guard lock(mutex_);
+    if (!failure_ || place < failure_->first) failure_.emplace(std::move(place), errnum);
+  }
+
+  void list(Task task, LibraryNoteEntries& found, std::vector<Task>& more) {
+    const int fd = ::open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(std::move(task.place), errno);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      const int errnum = errno;
+      ::close(fd);
+      return fail(std::move(task.place), errnum);
+    }
+    const FolderIdentity identity{info.st_dev, info.st_ino};
+    if (std::find(task.ancestors.begin(), task.ancestors.end(), identity) != task.ancestors.end()) {
+      ::close(fd);
+      return;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+      const int errnum = errno;
+      ::close(fd);
+      return fail(std::move(task.place), errnum);
+    }
+    task.ancestors.push_back(identity);
+    const std::string prefix = task.path.empty() || task.path.back() != '/' ? task.path + '/' : task.path;
+    std::size_t folder = LibraryWalk::kNoTag;
+    std::uint32_t number = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) {
+        if (errno != 0) fail(place_of(task.place, number + 1), errno);
+        return;
+      }
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      ++number;
+      const NoteEntryVerdict verdict = judge_note_entry(::dirfd(dir.get()), *entry, true);
+      if (verdict.what == NoteEntryVerdict::What::folder) {
+        more.push_back(Task{prefix + entry->d_name, join_library_text(task.relative, entry->d_name), task.ancestors,
+                            place_of(task.place, number)});
+      } else if (verdict.what == NoteEntryVerdict::What::note) {
+        // A folder gets its entry with its first note, as in the serial walk.
+        if (folder == LibraryWalk::kNoTag) {
+          folder = found.folders.size();
+          found.folders.push_back(LibraryFolderEntry{task.relative, task.path});
+        }
+        found.notes.push_back(
+            LibraryNoteEntry{std::string(entry->d_name), verdict.updated, static_cast<std::uint32_t>(folder), {}});
+      }
+    }
+  }
+
+  static std::vector<std::uint32_t> place_of(const std::vector<std::uint32_t>& parent, std::uint32_t number) {
+    std::vector<std::uint32_t> place;
+    place.reserve(parent.size() + 1);
+    place = parent;
+    place.push_back(number);
+    return place;
+  }
+
+  std::string_view failure_prefix_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Task> waiting_;
+  std::size_t busy_ = 0;
+  std::optional<std::pair<std::vector<std::uint32_t>, int>> failure_;
+};
 
 struct FolderVisitor {
   std::vector<FolderSummary>& folders;
@@ -285,6 +445,11 @@ Status collect_library_note_entries(const fs::path& notes_folder, const fs::path
     return ok_status();
   };
   return walk.walk_from(folder, NoteVisitor{add, true});
+}
+
+Status collect_library_note_entries_in_parallel(const fs::path& notes_folder, unsigned threads,
+                                                LibraryNoteEntries& entries) {
+  return ParallelNoteWalk(kScanNotesFailed).run(notes_folder, threads, entries);
 }
 
 Status visit_readable_library_notes(const fs::path& notes_folder, const std::function<void(NoteSummary&&)>& visit) {

@@ -22,6 +22,12 @@ struct LibraryNoteEntries;
 Status collect_library_note_entries(const std::filesystem::path& notes_folder, const std::filesystem::path& folder,
                                    LibraryNoteEntries& entries);
 
+// The same over the whole notes folder on `threads` threads (the caller's
+// among them): the same entries, found in another order, and the same
+// failure.
+Status collect_library_note_entries_in_parallel(const std::filesystem::path& notes_folder, unsigned threads,
+                                                LibraryNoteEntries& entries);
+
 // Hands every note of the whole notes folder to `visit`, one at a time, so
 // nothing grows with the library. A folder inside it that can't be listed is
 // left out rather than failing the scan: a search answers from whatever it

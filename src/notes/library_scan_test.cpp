@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "notes/library_entries.hpp"
 #include "notes/paths.hpp"
+#include "testing/programs.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace kelpa::notes {
@@ -185,6 +187,108 @@ TEST(LibraryScan, NamesWithoutATextOfTheirOwnAreLeftOut) {
     std::vector<FolderSummary> folders;
     ASSERT_TRUE(collect_library_folders(notes, notes, folders).ok());
     for (const auto& folder : folders) EXPECT_TRUE(folder.id == "a" || folder.id == "x") << folder.id;
+  }
+}
+
+// Every note the walk found, as full records in path order, one per line.
+std::string listed_texts(const LibraryNoteEntries& entries) {
+  std::vector<std::string> lines;
+  for (const auto& note : entries.notes) {
+    const NoteSummary summary = summary_of(entries, note);
+    lines.push_back(summary.relative_path + " | " + summary.id + " | " + summary.title + " | " + summary.file_path +
+                    " | " + summary.directory + " | " + std::to_string(summary.updated_at_ms));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string serial_outcome(const fs::path& notes) {
+  LibraryNoteEntries entries;
+  const Status scanned = collect_library_note_entries(notes, notes, entries);
+  return scanned.ok() ? listed_texts(entries) : scanned.error();
+}
+
+std::string parallel_outcome(const fs::path& notes, unsigned threads) {
+  LibraryNoteEntries entries;
+  const Status scanned = collect_library_note_entries_in_parallel(notes, threads, entries);
+  return scanned.ok() ? listed_texts(entries) : scanned.error();
+}
+
+// The walk on several threads lists exactly what the serial walk lists,
+// whatever the tree holds.
+TEST(LibraryScan, TheParallelWalkListsWhatTheSerialWalkLists) {
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& notes, const fs::path& outside);
+  } cases[] = {
+      {"an empty notes folder", [](const fs::path&, const fs::path&) {}},
+      {"empty folders only",
+       [](const fs::path& notes, const fs::path&) {
+         fs::create_directories(notes / "a/b/c");
+         fs::create_directories(notes / "d");
+       }},
+      {"nested folders, notes at every depth",
+       [](const fs::path& notes, const fs::path&) {
+         for (const char* file : {"top.md", "a/a.md", "a/b/b.md", "a/b/c/c.md", "a/b/c/d/e/deep.md", "a-b/n.md",
+                                  "caf\xC3\xA9/\xE6\x97\xA5.md", "q\"uote/t\\x.md", "odd /x.md"}) {
+           write_file(notes / file, "");
+         }
+       }},
+      {"hidden files and folders, and files that are no notes",
+       [](const fs::path& notes, const fs::path&) {
+         for (const char* file : {".hidden/h.md", "x/.draft.md", "x/README", "x/a.MD", "x/.save.md.1.tmp", "..md"}) {
+           write_file(notes / file, "");
+         }
+         ASSERT_EQ(::mkfifo((notes / "x/pipe.md").c_str(), 0644), 0);
+       }},
+      {"names that are not UTF-8",
+       [](const fs::path& notes, const fs::path&) {
+         for (const char* file : {"\xFF.md", "ok/\xFE.md", "\xFF/in.md", "ok/kept.md"}) write_file(notes / file, "");
+       }},
+      {"links to folders, back to an ancestor, to notes and to nothing",
+       [](const fs::path& notes, const fs::path& outside) {
+         write_file(outside / "outside.md", "");
+         write_file(notes / "a/b/inside.md", "");
+         write_file(notes / "real.md", "");
+         fs::create_directory_symlink(outside, notes / "linked");
+         fs::create_directory_symlink(notes / "a", notes / "a/b/up");
+         fs::create_directory_symlink(notes, notes / "a/root");
+         fs::create_symlink(notes / "real.md", notes / "alias.md");
+         fs::create_symlink(notes / "gone.md", notes / "dangling.md");
+         fs::create_symlink("/dev/zero", notes / "zero.md");
+       }},
+      {"many folders, more than the threads",
+       [](const fs::path& notes, const fs::path&) {
+         for (int folder = 0; folder < 60; ++folder) {
+           const fs::path dir = notes / ("f" + std::to_string(folder % 6)) / ("g" + std::to_string(folder));
+           for (int note = 0; note < 5; ++note) write_file(dir / ("n" + std::to_string(note) + ".md"), "");
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const fs::path notes = temp / "notes";
+    fs::create_directories(notes);
+    c.make(notes, temp / "outside");
+    const std::string serial = serial_outcome(notes);
+    for (unsigned threads : {1u, 2u, 4u}) EXPECT_EQ(parallel_outcome(notes, threads), serial) << threads << " threads";
+  }
+}
+
+TEST(LibraryScan, TheParallelWalkFailsAsTheSerialWalkDoesOnAFolderItCantOpen) {
+  TempDir temp;
+  const fs::path notes = temp / "notes";
+  for (const char* file : {"ok.md", "a/locked/secret.md", "a/b/c.md", "z/locked/secret.md"}) write_file(notes / file, "");
+  fs::permissions(notes / "a/locked", fs::perms::none);
+  fs::permissions(notes / "z/locked", fs::perms::none);
+  const std::string serial = testing::run_in_child([&] { return serial_outcome(notes); }, {.unprivileged = true});
+  EXPECT_EQ(serial, "Couldn't scan notes: Permission denied (os error 13)");
+  for (unsigned threads : {1u, 2u, 4u}) {
+    EXPECT_EQ(testing::run_in_child([&] { return parallel_outcome(notes, threads); }, {.unprivileged = true}), serial)
+        << threads << " threads";
   }
 }
 
