@@ -60,14 +60,24 @@ try {
     // The page's own steps: the grouped answer, its parse, and the records
     // rebuilt from it as ui/bridge/groupedListing.ts rebuilds them.
     const { pageTimes, wholeTimes } = await page.session.evaluate(
-      `const expand = (listing) => listing.notes.map((note) => {
-         if (!Array.isArray(note)) return note;
-         const [folder, name, title, updatedAtMs] = note;
-         const [directory, filePrefix] = listing.folders[folder];
-         const inFolder = directory === '' ? '' : directory + '/';
-         return { id: inFolder + name.slice(0, -3), title, filePath: filePrefix + '/' + name,
-                  relativePath: inFolder + name, directory, updatedAtMs };
-       });
+      `const expand = (listing) => {
+         const { folders, notes } = listing;
+         const directories = [], inFolder = [], inPrefix = [];
+         for (const [directory, filePrefix] of folders) {
+           directories.push(directory);
+           inFolder.push(directory === '' ? '' : directory + '/');
+           inPrefix.push(filePrefix + '/');
+         }
+         const records = new Array(notes.length);
+         for (let i = 0; i < notes.length; i++) {
+           const note = notes[i];
+           if (!Array.isArray(note)) { records[i] = note; continue; }
+           const folder = note[0], name = note[1];
+           records[i] = { id: inFolder[folder] + name.slice(0, -3), title: note[2], filePath: inPrefix[folder] + name,
+                          relativePath: inFolder[folder] + name, directory: directories[folder], updatedAtMs: note[3] };
+         }
+         return records;
+       };
        const pageTimes = [], wholeTimes = [];
        for (let round = 0; round <= args[0]; round++) {
          let start = performance.now();

@@ -11,20 +11,36 @@ export interface GroupedNoteListing {
   notes: GroupedNote[];
 }
 
+// One pass over a listing of up to a hundred thousand notes: each folder's
+// texts are joined once rather than once per note, and the records go
+// straight into an array of the listing's length.
 export function expandGroupedListing(listing: GroupedNoteListing): NoteSummary[] {
-  const { folders } = listing;
-  return listing.notes.map((note) => {
-    if (!Array.isArray(note)) return note;
-    const [folder, name, title, updatedAtMs] = note;
-    const [directory, filePrefix] = folders[folder];
-    const inFolder = directory === "" ? "" : directory + "/";
-    return {
-      id: inFolder + name.slice(0, -3),
-      title,
-      filePath: filePrefix + "/" + name,
-      relativePath: inFolder + name,
-      directory,
-      updatedAtMs,
+  const { folders, notes } = listing;
+  const directories: string[] = [];
+  const inFolder: string[] = [];
+  const inPrefix: string[] = [];
+  for (const [directory, filePrefix] of folders) {
+    directories.push(directory);
+    inFolder.push(directory === "" ? "" : directory + "/");
+    inPrefix.push(filePrefix + "/");
+  }
+  const records = new Array<NoteSummary>(notes.length);
+  for (let i = 0; i < notes.length; i++) {
+    const note = notes[i];
+    if (!Array.isArray(note)) {
+      records[i] = note;
+      continue;
+    }
+    const folder = note[0];
+    const name = note[1];
+    records[i] = {
+      id: inFolder[folder] + name.slice(0, -3),
+      title: note[2],
+      filePath: inPrefix[folder] + name,
+      relativePath: inFolder[folder] + name,
+      directory: directories[folder],
+      updatedAtMs: note[3],
     };
-  });
+  }
+  return records;
 }

@@ -37,16 +37,18 @@ bool from_page_origin(WebKitURISchemeRequest* request, WebKitWebView* view) {
   return origin == nullptr || std::string_view(origin) == webview::kPageOrigin;
 }
 
-void finish_command(WebKitURISchemeRequest* request, const commands::Reply& reply) {
+// Takes the reply whole: its body, megabytes for a large listing, goes to the
+// web view without a copy.
+void finish_command(WebKitURISchemeRequest* request, commands::Reply reply) {
   if (reply.ok) {
-    finish_with_text(request, 200, kJsonType, reply.body);
+    finish_with_text(request, 200, kJsonType, std::move(reply.body));
     return;
   }
   using Stage = commands::Reply::Stage;
   const int status = reply.stage == Stage::unknown_command     ? 404
                      : reply.stage == Stage::invalid_arguments ? 400
                                                                : 422;
-  finish_with_text(request, status, kTextType, reply.body);
+  finish_with_text(request, status, kTextType, std::move(reply.body));
 }
 
 }  // namespace
@@ -120,7 +122,7 @@ void PageScheme::serve_command(WebKitURISchemeRequest* request, const std::strin
   // The answer may come later, from the worker: hold the request until then.
   g_object_ref(request);
   auto finish = [request](commands::Reply reply) {
-    finish_command(request, reply);
+    finish_command(request, std::move(reply));
     g_object_unref(request);
   };
   if (routed->body_is_arguments()) {
