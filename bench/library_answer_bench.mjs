@@ -57,10 +57,15 @@ try {
   const page = await openPage({ desktop, home });
   try {
     const expected = FOLDERS * NOTES_PER_FOLDER;
+    // The rounds together may take longer than the driver's usual script
+    // limit on a busy machine; the run's own limit above still holds.
+    await page.session.setTimeouts({ script: LIMIT_MS });
     // The page's own steps: the grouped answer, its parse, and the records
-    // rebuilt from it as ui/bridge/groupedListing.ts rebuilds them.
-    const { pageTimes, wholeTimes } = await page.session.evaluate(
-      `const expand = (listing) => {
+    // rebuilt from it as ui/bridge/groupedListing.ts rebuilds them. The first
+    // call warms the caches and checks the rebuilt records against the whole
+    // ones.
+    await page.session.evaluate(
+      `window.__benchExpand = (listing) => {
          const { folders, notes } = listing;
          const directories = [], inFolder = [], inPrefix = [];
          for (const [directory, filePrefix] of folders) {
@@ -78,22 +83,30 @@ try {
          }
          return records;
        };
-       const pageTimes = [], wholeTimes = [];
-       for (let round = 0; round <= args[0]; round++) {
-         let start = performance.now();
-         const notes = expand(await window.__kelpa.invoke('list_library_notes_grouped', { folderPath: args[1] }));
-         if (notes.length !== args[2]) throw new Error('listed ' + notes.length + ' notes');
-         if (round > 0) pageTimes.push(performance.now() - start);  // the first warms the caches
-         start = performance.now();
-         const whole = await window.__kelpa.invoke('list_library_notes', { folderPath: args[1] });
-         if (JSON.stringify(whole) !== JSON.stringify(notes)) throw new Error('the grouped listing differs');
-         if (round > 0) wholeTimes.push(performance.now() - start);
-       }
-       return { pageTimes, wholeTimes };`,
-      [ROUNDS, notebook, expected],
+       const notes = window.__benchExpand(await window.__kelpa.invoke('list_library_notes_grouped', { folderPath: args[0] }));
+       if (notes.length !== args[1]) throw new Error('listed ' + notes.length + ' notes');
+       const whole = await window.__kelpa.invoke('list_library_notes', { folderPath: args[0] });
+       if (JSON.stringify(whole) !== JSON.stringify(notes)) throw new Error('the grouped listing differs');`,
+      [notebook, expected],
     );
     findSortMs(join(notebook, "notes"));
-    const findTimes = Array.from({ length: ROUNDS }, () => findSortMs(join(notebook, "notes")));
+    // Each round times the page's listing, find | sort, and the whole records
+    // one after another, so that a shared machine's load falls on all alike.
+    const timed = (command, expand) =>
+      page.session.evaluate(
+        `const start = performance.now();
+         let notes = await window.__kelpa.invoke(args[0], { folderPath: args[1] });
+         if (args[2]) notes = window.__benchExpand(notes);
+         if (notes.length !== args[3]) throw new Error('listed ' + notes.length + ' notes');
+         return performance.now() - start;`,
+        [command, notebook, expand, expected],
+      );
+    const pageTimes = [], findTimes = [], wholeTimes = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      pageTimes.push(await timed("list_library_notes_grouped", true));
+      findTimes.push(findSortMs(join(notebook, "notes")));
+      wholeTimes.push(await timed("list_library_notes", false));
+    }
     const value = median(pageTimes);
     const base = median(findTimes);
     console.log(

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "commands/grouped_listing.hpp"
 #include "commands/json_writer.hpp"
 #include "notes/notebook.hpp"
 
@@ -106,6 +107,15 @@ int main() {
     if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
     listed_notes = listed->size();
   }, RUSAGE_SELF);
+  // The answer the page asks for, walk and JSON, without a process around it.
+  std::size_t grouped_bytes = 0;
+  const Timing grouped_answer_time = measure([&] {
+    auto listed = kelpa::commands::list_library_notes_grouped(root.string());
+    if (!listed) std::fprintf(stderr, "%s\n", listed.error().c_str()), std::exit(1);
+    kelpa::commands::JsonWriter out;
+    write_json(out, listed.value());
+    grouped_bytes = out.text().size();
+  }, RUSAGE_SELF);
   const Timing find_notes_time = measure(
       [&] { run_shell("find \"$1\" -name '*.md' -printf '%T@ %P\\n' | sort > /dev/null", notes); }, RUSAGE_CHILDREN);
   const Timing folders_time = measure([&] {
@@ -132,6 +142,8 @@ int main() {
 
   std::printf("library of %zu notes in %zu folders, median of %d runs\n", listed_notes, listed_folders, kRuns);
   report("list_library_notes vs find -name '*.md' -printf | sort", notes_time, find_notes_time);
+  report("list_library_notes_grouped as JSON (" + std::to_string(grouped_bytes) + " bytes) vs find -printf | sort",
+         grouped_answer_time, find_sort_time);
   report("list_library_folders vs find -type d", folders_time, find_folders_time);
   report("kelpa-invoke list_library_notes (JSON out) vs find -printf | sort", invoke_time, find_sort_time);
   report("kelpa-invoke list_library_notes_grouped (JSON out) vs find -printf | sort", grouped_time, find_sort_time);
