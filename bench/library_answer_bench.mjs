@@ -6,7 +6,7 @@
 // `find -printf | sort` over the same tree in the same run (target: at most
 // 1.0x). Run: node bench/library_answer_bench.mjs   (needs build/ with page-host)
 import { spawnSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeHome, openPage } from "../e2e/lib/page_host.mjs";
 import { descendantsOf, signalProcess } from "../e2e/lib/processes.mjs";
@@ -41,6 +41,22 @@ function makeLibrary(notes) {
     for (let n = 0; n < NOTES_PER_FOLDER; n++) writeFileSync(join(folders[i], `note-${n}.md`), `# Note ${n}\n`);
   }
 }
+
+// Processor time in ms from /proc/<pid>/stat: the process's own
+// (utime + stime), or that of its waited-for children (cutime + cstime).
+// On a shared machine it varies far less than wall time.
+const TICK_MS = 10; // USER_HZ is 100 on Linux
+function cpuMs(pid, children = false) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const first = children ? 13 : 11; // utime is field 14 of the line, the 12th after the name
+    return (Number(fields[first]) + Number(fields[first + 1])) * TICK_MS;
+  } catch {
+    return 0; // a helper process that ended meanwhile
+  }
+}
+const cpuOfTree = (pid) => [pid, ...descendantsOf(pid)].reduce((sum, id) => sum + cpuMs(id), 0);
 
 function findSortMs(notes) {
   const start = performance.now();
@@ -101,10 +117,16 @@ try {
          return performance.now() - start;`,
         [command, notebook, expand, expected],
       );
-    const pageTimes = [], findTimes = [], wholeTimes = [];
+    const pageTimes = [], findTimes = [], wholeTimes = [], pageCpu = [], findCpu = [];
     for (let round = 0; round < ROUNDS; round++) {
+      // The page's processor time is page-host's and its web view
+      // processes' together.
+      let cpu = cpuOfTree(page.pid);
       pageTimes.push(await timed("list_library_notes_grouped", true));
+      pageCpu.push(cpuOfTree(page.pid) - cpu);
+      cpu = cpuMs(process.pid, true);
       findTimes.push(findSortMs(join(notebook, "notes")));
+      findCpu.push(cpuMs(process.pid, true) - cpu);
       wholeTimes.push(await timed("list_library_notes", false));
     }
     const value = median(pageTimes);
@@ -113,6 +135,12 @@ try {
       `list_library_notes as the page receives it (${expected} notes): ${value.toFixed(1)} ms vs ` +
         `find -printf | sort ${base.toFixed(1)} ms = ${(value / base).toFixed(2)}x ` +
         `(target <= 1.0x, ${value / base <= 1 ? "within" : "ABOVE"})`,
+    );
+    const cpuValue = median(pageCpu);
+    const cpuBase = median(findCpu);
+    console.log(
+      `  processor time: ${cpuValue.toFixed(0)} ms vs find -printf | sort ${cpuBase.toFixed(0)} ms = ` +
+        `${(cpuValue / cpuBase).toFixed(2)}x (web view processes included; the driver's are not)`,
     );
     console.log(
       `  the same listing as whole records (list_library_notes): ${median(wholeTimes).toFixed(1)} ms = ` +
