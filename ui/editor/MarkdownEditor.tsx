@@ -104,6 +104,11 @@ export function MarkdownEditor({
   useLayoutEffect(() => {
     const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
     const instance: Editor = new Editor({
+      // Made without a view: it gets its one view when it goes on the page
+      // below. (Left to itself, the editor makes a view in a detached
+      // element first, which stayed alive beside the real one, listening
+      // to every selection change on the page.)
+      element: null,
       extensions: editorExtensions(resolveImagePath),
       editable: !latest.current.isLoading,
       editorProps: {
@@ -147,7 +152,7 @@ export function MarkdownEditor({
     // The editor goes on the page empty and then takes the note in, so the
     // note is drawn once. (Taken in first, it was drawn by the new view and
     // then again when the view added the extensions' plugins.)
-    if (mount.current) instance.mount(mount.current);
+    instance.mount(mount.current ?? document.createElement("div"));
     const opensReady = !latest.current.isLoading;
     writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath, { caretAtEnd: opensReady });
     knownMarkdown.current = latest.current.value;
