@@ -18,7 +18,6 @@
 #include <thread>
 #include <utility>
 
-
 #include "base/file_status.hpp"
 #include "notes/library_entries.hpp"
 #include "notes/note_conflicts.hpp"
