@@ -2,14 +2,15 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import type { FolderSummary, LibrarySearchHit, NoteSummary } from "../bridge/types";
 import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "../shared/icons";
 import { libraryHeaderCount } from "./libraryCounts";
-import { buildLibraryIndex, drawnFolderIds, selectLibrary, selectedRows } from "./libraryIndex";
+import { buildLibraryIndex, drawnFolderIds, selectLibrary } from "./libraryIndex";
 import { LibrarySearchCache } from "./librarySearchCache";
 import { libraryQuery } from "./libraryQuery";
 import { LibraryFolderNode } from "./LibraryFolderNode";
 import { LibraryNoteRow } from "./LibraryNoteRow";
 import { TextSearchResults } from "./TextSearchResults";
-import { WINDOWING_THRESHOLD, planTree, rowOffsets, rowsInView, type TreeItem } from "./treeWindow";
-import { useTreeViewport } from "./useTreeViewport";
+import { buildTreeLayout, layoutRowsInView, planLayoutWindow } from "./treeLayout";
+import { WINDOWING_THRESHOLD, type TreeItem } from "./treeWindow";
+import { useTreeMeasuring, useTreeViewport } from "./useTreeViewport";
 
 export interface LibraryViewProps {
   libraryNotes: NoteSummary[];
@@ -74,12 +75,6 @@ export function LibraryView(props: LibraryViewProps) {
   }, [collapsedFolderIds, index, selection]);
   if (liveCollapsed !== collapsedFolderIds) setCollapsedFolderIds(liveCollapsed);
 
-  const fullRows = useMemo(() => selectedRows(index, fullSelection, liveCollapsed), [index, fullSelection, liveCollapsed]);
-  const searchRows = useMemo(
-    () => (searchSelection ? searches.current!.rowsOf(index, searchSelection, liveCollapsed) : null),
-    [index, searchSelection, liveCollapsed],
-  );
-  const rows = searchRows ?? fullRows;
   const keptCount = selection.keptNoteCount + selection.keptFolderCount;
   const isEmptyLibrary = libraryNotes.length === 0 && libraryFolders.length === 0;
   // An empty library has no titles to filter, but the search key still
@@ -91,18 +86,27 @@ export function LibraryView(props: LibraryViewProps) {
     <TextSearchResults hits={textHits} onSelectHit={props.onSelectTextHit} />
   );
 
-  const mayWindow = rows.length > WINDOWING_THRESHOLD;
-  const { sectionRef, treeRef, viewport, metrics } = useTreeViewport(mayWindow, rows);
-  const offsets = useMemo(() => rowOffsets(rows, metrics), [rows, metrics]);
+  // The tree is placed from per-folder totals (treeLayout.ts) rather than a
+  // list of every row: a keystroke over 100,000 notes then makes only the
+  // rows in view.
+  const tracking = useTreeViewport();
+  const { sectionRef, treeRef, viewport, metrics } = tracking;
+  const fullLayout = useMemo(
+    () => buildTreeLayout(index, fullSelection, liveCollapsed, metrics),
+    [index, fullSelection, liveCollapsed, metrics],
+  );
+  const layout = searchSelection ? searches.current!.layoutOf(index, searchSelection, liveCollapsed, metrics) : fullLayout;
+  const mayWindow = layout.rowCount > WINDOWING_THRESHOLD;
+  useTreeMeasuring(tracking, mayWindow, layout);
   const items = useMemo(() => {
-    const everything = { first: 0, last: rows.length - 1 };
+    const everything = { first: 0, last: layout.rowCount - 1 };
     // Without a layout (no engine sizes, as in a DOM emulation) draw it all.
     const range =
       mayWindow && viewport.height > 0
-        ? rowsInView(offsets, viewport.top - OVERSCAN_PX, viewport.top + viewport.height + OVERSCAN_PX)
+        ? layoutRowsInView(layout, viewport.top - OVERSCAN_PX, viewport.top + viewport.height + OVERSCAN_PX)
         : everything;
-    return planTree(rows, offsets, range);
-  }, [rows, offsets, mayWindow, viewport]);
+    return planLayoutWindow(layout, range);
+  }, [layout, mayWindow, viewport]);
 
   const toggleFolder = useCallback((folderId: string) => {
     setCollapsedFolderIds((previous) => {

@@ -253,14 +253,19 @@ export function selectedRows(
       row.subtreeEnd = rows.length;
     }
     for (const n of index.nodeNotes[node]) {
-      if (keptNotes[n]) rows.push((index.noteRows[n] ??= noteRow(index.notes[n], depth)));
+      if (keptNotes[n]) rows.push(noteRowOf(index, n, depth));
     }
   };
   visit(0, 0);
   return rows;
 }
 
-const noteRow = (note: NoteSummary, depth: number): NoteRow => ({ kind: "note", key: `note:${note.id}`, note, depth });
+// Note n's row, made once per listing: a note sits at the same depth under
+// every query.
+export function noteRowOf(index: LibraryIndex, n: number, depth: number): NoteRow {
+  const note = index.notes[n];
+  return (index.noteRows[n] ??= { kind: "note", key: `note:${note.id}`, note, depth });
+}
 
 // Ids of every folder the selection draws, made-up folders included.
 export function drawnFolderIds(index: LibraryIndex, selection: LibrarySelection): Set<string> {
