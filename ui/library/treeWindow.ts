@@ -13,7 +13,10 @@ export const ESTIMATED_ROW_METRICS: RowMetrics = { folderRow: 34, noteRow: 34, c
 
 // Below this many rows the whole tree is drawn; above it only the rows near
 // the visible part, so a keystroke repaints a few dozen rows, not thousands.
-export const WINDOWING_THRESHOLD = 200;
+// It is about what a window draws anyway (the panel's height plus the
+// overscan on both sides): a search that narrows to a hundred rows would
+// otherwise make all of them in one keystroke.
+export const WINDOWING_THRESHOLD = 60;
 
 // offsets[i] is the top of row i within the tree; offsets[rows.length] the
 // tree's height. Spacers and the visible range are both read from this one
