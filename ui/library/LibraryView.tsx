@@ -8,6 +8,7 @@ import { libraryQuery } from "./libraryQuery";
 import { LibraryFolderNode } from "./LibraryFolderNode";
 import { LibraryNoteRow } from "./LibraryNoteRow";
 import { TextSearchResults } from "./TextSearchResults";
+import { NO_SLOTS, assignRowSlots, slotOf } from "./rowSlots";
 import { buildTreeLayout, layoutRowsInView, planLayoutWindow } from "./treeLayout";
 import { WINDOWING_THRESHOLD, type TreeItem } from "./treeWindow";
 import { useTreeMeasuring, useTreeViewport } from "./useTreeViewport";
@@ -33,7 +34,7 @@ export interface LibraryViewProps {
 
 // Rows drawn beyond each edge of the visible part, so a short scroll shows
 // rows that are already there.
-const OVERSCAN_PX = 480;
+const OVERSCAN_PX = 240;
 
 export function LibraryView(props: LibraryViewProps) {
   const { libraryNotes, libraryFolders } = props;
@@ -108,6 +109,16 @@ export function LibraryView(props: LibraryViewProps) {
     return planLayoutWindow(layout, range);
   }, [layout, mayWindow, viewport]);
 
+  // Rows coming into view reuse the elements of rows that left it; the row
+  // holding the keyboard focus keeps its own, so the focus never lands on
+  // another note.
+  const slotsRef = useRef(NO_SLOTS);
+  const slots = useMemo(() => {
+    const focused = typeof document === "undefined" ? null : focusedRowKey(document.activeElement);
+    return assignRowSlots(items, slotsRef.current, (rowKey) => rowKey === focused);
+  }, [items]);
+  slotsRef.current = slots;
+
   const toggleFolder = useCallback((folderId: string) => {
     setCollapsedFolderIds((previous) => {
       const next = new Set(previous);
@@ -118,15 +129,17 @@ export function LibraryView(props: LibraryViewProps) {
 
   const nowMs = Date.now();
   const renderItems = (list: TreeItem[]): ReactNode[] =>
-    list.map((item) => {
+    list.map((item, position) => {
       if (item.kind === "spacer") {
-        return <div key={item.key} className="lib-tree-spacer" style={{ height: item.height }} aria-hidden="true" />;
+        // A list holds at most a spacer before its drawn rows and one after.
+        const key = position === 0 ? "spacer:before" : "spacer:after";
+        return <div key={key} className="lib-tree-spacer" style={{ height: item.height }} aria-hidden="true" />;
       }
       if (item.kind === "note") {
         const { note, depth } = item.row;
         return (
           <LibraryNoteRow
-            key={item.row.key}
+            key={slotOf(slots, item.row.key)}
             note={note}
             depth={depth}
             isActive={note.id === props.selectedNoteId}
@@ -139,7 +152,7 @@ export function LibraryView(props: LibraryViewProps) {
       const { folder, depth, isOpen, childCount } = item.row;
       return (
         <LibraryFolderNode
-          key={item.row.key}
+          key={slotOf(slots, item.row.key)}
           folder={folder}
           depth={depth}
           isOpen={isOpen}
@@ -218,6 +231,13 @@ export function LibraryView(props: LibraryViewProps) {
       )}
     </section>
   );
+}
+
+// The row the focused element belongs to, by its row key.
+function focusedRowKey(active: Element | null): string | null {
+  const row = active?.closest<HTMLElement>("[data-note-id], [data-folder-id]");
+  if (!row) return null;
+  return row.dataset.noteId !== undefined ? `note:${row.dataset.noteId}` : `folder:${row.dataset.folderId}`;
 }
 
 function EmptyBody({ title, copy }: { title: string; copy: string }) {
