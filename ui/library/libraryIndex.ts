@@ -172,7 +172,9 @@ export function selectLibrary(index: LibraryIndex, query: string, before?: KeptB
         showWithAncestors(noteNode[n]);
       }
     }
-    keptNoteList = kept.subarray(0, keptCount);
+    // A copy of just the kept part: the cache holds a few selections, and a
+    // view of the whole buffer would keep every candidate's slot alive.
+    keptNoteList = kept.slice(0, keptCount);
     for (let f = 0; f < folders.length; f++) {
       const node = folderNode[f];
       if (node !== -1 && inMatch[node]) showWithAncestors(node);
@@ -238,6 +240,8 @@ export function folderRecordOf(index: LibraryIndex, selection: LibrarySelection,
 
 // The drawn rows in display order: at every level subfolders first, then
 // notes, each sorted by name; the children of a closed folder are left out.
+// The view draws only a window of these, made straight from the tree's
+// layout (treeLayout.ts); the whole list is what that layout must agree with.
 export function selectedRows(
   index: LibraryIndex,
   selection: LibrarySelection,

@@ -21,9 +21,11 @@ export const WINDOWING_THRESHOLD = 60;
 // offsets[i] is the top of row i within the tree; offsets[rows.length] the
 // tree's height. Spacers and the visible range are both read from this one
 // table, so an estimate that is slightly off never opens a gap.
+//
+// The view places its window from per-folder totals (treeLayout.ts) without
+// listing every row; these functions over the whole list are the plain
+// statement of the same rules, which the layout's tests compare it with.
 export function rowOffsets(rows: readonly LibraryRow[], metrics: RowMetrics): Float64Array {
-  // A plain loop: this runs over every row of a 100,000-note library on a
-  // search keystroke.
   const offsets = new Float64Array(rows.length + 1);
   const { noteRow, folderRow, childrenExtra } = metrics;
   let top = 0;
