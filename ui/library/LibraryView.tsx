@@ -110,13 +110,13 @@ export function LibraryView(props: LibraryViewProps) {
   }, [layout, mayWindow, viewport]);
 
   // Rows coming into view reuse the elements of rows that left it; the row
-  // holding the keyboard focus keeps its own, so the focus never lands on
-  // another note.
+  // holding the keyboard focus and the open note's keep their own.
   const slotsRef = useRef(NO_SLOTS);
+  const activeRowKey = props.selectedNoteId === null ? null : `note:${props.selectedNoteId}`;
   const slots = useMemo(() => {
     const focused = typeof document === "undefined" ? null : focusedRowKey(document.activeElement);
-    return assignRowSlots(items, slotsRef.current, (rowKey) => rowKey === focused);
-  }, [items]);
+    return assignRowSlots(items, slotsRef.current, (rowKey) => rowKey === focused || rowKey === activeRowKey);
+  }, [items, activeRowKey]);
   slotsRef.current = slots;
 
   const toggleFolder = useCallback((folderId: string) => {

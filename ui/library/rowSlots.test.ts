@@ -12,6 +12,10 @@ function folder(id: string, ...children: TreeItem[]): TreeItem {
     children,
   };
 }
+const closed = (id: string): TreeItem => {
+  const item = folder(id);
+  return item.kind === "folder" ? { ...item, row: { ...item.row, isOpen: false } } : item;
+};
 const note = (id: string): TreeItem => ({ kind: "note", row: { kind: "note", key: `note:${id}`, note: noteAt(id), depth: 0 } });
 const spacer = (height: number): TreeItem => ({ kind: "spacer", key: `spacer:${height}`, height });
 
@@ -43,11 +47,24 @@ test("after a long jump the new folders take the old folders' elements, and thei
   expect(slotOf(after, "note:b/s/1")).toBe(slotOf(before, "note:a/p/1"));
 });
 
-test("the focused row's element is never handed to another row", () => {
-  const before = assignRowSlots([note("x"), note("y")], NO_SLOTS);
-  const after = assignRowSlots([note("y"), note("z")], before, (rowKey) => rowKey === "note:x");
+test("a row kept to its own element neither hands it over nor takes another's", () => {
+  const before = assignRowSlots([note("x"), note("y"), note("u")], NO_SLOTS);
+  const ownOnly = (rowKey: string) => rowKey === "note:x" || rowKey === "note:w";
+  // x and u leave; w and z come in. Only u's element is free, and only z may take it.
+  const after = assignRowSlots([note("w"), note("y"), note("z")], before, ownOnly);
   expect(slotOf(after, "note:y")).toBe(slotOf(before, "note:y"));
-  expect(slotOf(after, "note:z")).not.toBe(slotOf(before, "note:x"));
+  expect(slotOf(after, "note:z")).toBe(slotOf(before, "note:u"));
+  expect(slotsOf(before, "note:x", "note:y", "note:u")).not.toContain(slotOf(after, "note:w"));
+});
+
+test("open and closed folders take each other's elements only while they stay in view", () => {
+  const before = assignRowSlots([folder("a", note("a/1")), closed("b")], NO_SLOTS);
+  // a is closed and b opened in place: each keeps its element.
+  const toggled = assignRowSlots([closed("a"), folder("b", note("b/1"))], before);
+  expect(slotsOf(toggled, "folder:a", "folder:b")).toEqual(slotsOf(before, "folder:a", "folder:b"));
+  // Folders coming into view take an element of their own state.
+  const scrolled = assignRowSlots([closed("c"), folder("d", note("d/1"))], before);
+  expect(slotsOf(scrolled, "folder:c", "folder:d")).toEqual(slotsOf(before, "folder:b", "folder:a"));
 });
 
 // Scrolls a real layout in steps of every size, checking at each step that

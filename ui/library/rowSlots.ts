@@ -20,14 +20,21 @@ export interface RowSlots {
 interface SlotPlace {
   slot: string;
   parentSlot: string;
-  kind: "folder" | "note";
+  // Open and closed folders are told apart: an element handed from one to
+  // the other would turn its chevron in an animation, and only an open
+  // folder's element holds a children block.
+  kind: "open" | "closed" | "note";
 }
+
+const kindOf = (item: Exclude<TreeItem, { kind: "spacer" }>): SlotPlace["kind"] =>
+  item.kind === "note" ? "note" : item.row.isOpen ? "open" : "closed";
 
 export const NO_SLOTS: RowSlots = { byRow: new Map(), nextSlot: 0 };
 
-// `keepOwnElement`: a row whose element must never be handed to another row,
-// such as the one holding the keyboard focus; if it leaves the window, its
-// element goes with it.
+// `keepOwnElement`: a row whose element is its own alone, such as the one
+// holding the keyboard focus (the focus must never land on another note) or
+// the open note's (its highlight would fade in or out on another row): it
+// never takes another row's element, and its own goes when it leaves.
 export function assignRowSlots(
   items: readonly TreeItem[],
   previous: RowSlots,
@@ -84,18 +91,21 @@ export function assignRowSlots(
       if (item.kind === "spacer") continue;
       const { key } = item.row;
       const before = previous.byRow.get(key);
+      const kind = kindOf(item);
       let slot: string | undefined;
+      // A row that stays keeps its element even when its folder was opened or
+      // closed: the toggle keeps the focus and its chevron turns.
       if (before && before.parentSlot === parentSlot) {
         slot = before.slot;
-      } else {
-        const pool = free.get(`${parentSlot}/${item.kind}`) ?? [];
+      } else if (!keepOwnElement(key)) {
+        const pool = free.get(`${parentSlot}/${kind}`) ?? [];
         slot =
           item.kind === "folder"
             ? takeFolderSlot(pool, item.children.filter((child) => child.kind !== "spacer").length)
             : pool.shift();
-        slot ??= `s${nextSlot++}`;
       }
-      byRow.set(key, { slot, parentSlot, kind: item.kind });
+      slot ??= `s${nextSlot++}`;
+      byRow.set(key, { slot, parentSlot, kind });
       if (item.kind === "folder") place(item.children, slot);
     }
   };
