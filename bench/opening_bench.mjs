@@ -125,7 +125,9 @@ const ANSWER_WATCH = `
 const EDITOR_CHILDREN = "document.querySelector('.tiptap-content').childElementCount";
 
 // From today's empty note to the previous day's: the time from that note
-// arriving to it being editable, caret placed, painted.
+// arriving to it being editable, caret placed, painted. Checked in each
+// frame before it is painted: the first frame that finds the note ready is
+// the one that shows it.
 const OPEN_PREVIOUS_DAY = `
   const [minLength] = args;
   return new Promise((resolve, reject) => {
@@ -136,9 +138,9 @@ const OPEN_PREVIOUS_DAY = `
       const shown = ${EDITOR_READY} && ${EDITOR_CHILDREN} > 1;
       if (!shown) return requestAnimationFrame(poll);
       if (window.__answerAt === null) return reject(new Error("the page showed the note without opening it"));
-      window.__frameTimer.afterPaint(window.__answerAt).then(resolve);
+      window.__frameTimer.thisFramePainted(window.__answerAt).then(resolve);
     };
-    poll();
+    requestAnimationFrame(poll);
   });`;
 
 async function runWebKit(samples) {

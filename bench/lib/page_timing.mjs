@@ -21,20 +21,22 @@ export function report(engine, what, value, baseName, base, target) {
 // `__frameTimer.arm()` times keydown -> next painted frame for every key.
 // `__frameTimer.afterPaint(start)` resolves with the time from `start` to the
 // next painted frame: the task after the next animation frame runs once that
-// frame has been painted.
+// frame has been painted. Called inside an animation frame callback,
+// `thisFramePainted(start)` resolves once that frame has been painted (a
+// frame asked for from inside one is the frame after it).
 export const FRAME_TIMER = `
   if (!window.__frameTimer) {
-    const afterPaint = (start) =>
-      new Promise((resolve) =>
-        requestAnimationFrame(() => {
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => resolve(performance.now() - start);
-          channel.port2.postMessage(null);
-        }),
-      );
+    const thisFramePainted = (start) =>
+      new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now() - start);
+        channel.port2.postMessage(null);
+      });
+    const afterPaint = (start) => new Promise((resolve) => requestAnimationFrame(() => thisFramePainted(start).then(resolve)));
     window.__frameTimer = {
       samples: [],
       afterPaint,
+      thisFramePainted,
       arm() {
         this.samples = [];
         if (this.armed) return;
@@ -119,12 +121,14 @@ export async function timeAppOpening(page, size) {
     const answered = window.harness.timeOpenAnswer();
     window.harness.mountAppWithToday(text);
     const start = await answered;
+    // Checked in each frame before it is painted: the first frame that finds
+    // the note ready is the one that shows it.
     return new Promise((resolve) => {
       const poll = () => {
         if (!eval(window.__editorReady)) return requestAnimationFrame(poll);
-        window.__frameTimer.afterPaint(start).then(resolve);
+        window.__frameTimer.thisFramePainted(start).then(resolve);
       };
-      poll();
+      requestAnimationFrame(poll);
     });
   }, size);
   await page.evaluate(() => window.harness.unmount());

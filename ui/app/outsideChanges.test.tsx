@@ -30,6 +30,15 @@ async function typeInEditor(text: string) {
 
 const start = () => startApp({ notebookPath: NOTEBOOK });
 
+// The position just after the first run of text that reads `text`.
+function endOfText(text: string): number {
+  let end = -1;
+  editor().state.doc.descendants((node, pos) => {
+    if (end < 0 && node.isText && node.text === text) end = pos + text.length;
+  });
+  return end;
+}
+
 test.each([
   ["the panel is shown", NATIVE_EVENTS.panelOpened],
   ["the file watch reports a change", NATIVE_EVENTS.noteChanged],
@@ -167,7 +176,7 @@ test("two devices appending to the day keep both lines, the other device's first
   notebook.writeDaily(TODAY, "- woke\n");
   await start();
   fake.hold("save_note");
-  await act(async () => void editor().commands.setTextSelection(editor().state.doc.content.size - 1));
+  await act(async () => void editor().commands.setTextSelection(endOfText("woke")));
   await act(async () => void editor().commands.insertContent(" early"));
   await advance(400);
   notebook.writeDaily(TODAY, "- woke\n- ran\n");

@@ -18,6 +18,7 @@ import {
   takeInMarkdownKeepingView,
 } from "./markdown/takeInMarkdown";
 import type { Slice } from "@tiptap/pm/model";
+import { Selection } from "@tiptap/pm/state";
 
 // The Markdown of the document after an edit, written when first read and
 // then kept. The editor reports every edit with one of these instead of the
@@ -83,8 +84,11 @@ export function MarkdownEditor({
   const writeMarkdown = useRef<MarkdownWriter | null>(null);
   // The latest inputs, read by the editor's callbacks, which live as long as
   // the instance and must not capture stale props.
-  const latest = useRef({ value, isLoading, onChange, onError, textRevision });
-  latest.current = { value, isLoading, onChange, onError, textRevision };
+  const latest = useRef({ value, isLoading, onChange, onError, textRevision, focusToken });
+  latest.current = { value, isLoading, onChange, onError, textRevision, focusToken };
+  // The editor that took the caret as it opened, and for which focus
+  // request: the focus effect has nothing left to do for it.
+  const focusedAtOpening = useRef<{ instance: Editor; focusToken: number } | null>(null);
   // The revision of the last value taken in.
   const takenRevision = useRef(textRevision);
   // The Markdown the editor's document stands for: the last text it reported
@@ -100,6 +104,11 @@ export function MarkdownEditor({
   useLayoutEffect(() => {
     const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
     const instance: Editor = new Editor({
+      // Made without a view: it gets its one view when it goes on the page
+      // below. (Left to itself, the editor makes a view in a detached
+      // element first, which stayed alive beside the real one, listening
+      // to every selection change on the page.)
+      element: null,
       extensions: editorExtensions(resolveImagePath),
       editable: !latest.current.isLoading,
       editorProps: {
@@ -143,11 +152,19 @@ export function MarkdownEditor({
     // The editor goes on the page empty and then takes the note in, so the
     // note is drawn once. (Taken in first, it was drawn by the new view and
     // then again when the view added the extensions' plugins.)
-    if (mount.current) instance.mount(mount.current);
-    writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath);
+    instance.mount(mount.current ?? document.createElement("div"));
+    const opensReady = !latest.current.isLoading;
+    writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath, { caretAtEnd: opensReady });
     knownMarkdown.current = latest.current.value;
     takenRevision.current = latest.current.textRevision;
     currentEditor.current = instance;
+    // A note that opens ready takes the caret at its end in the frame that
+    // first shows it: focusing on a later task cost a frame more, drawn
+    // without the caret.
+    if (opensReady && mount.current?.isConnected) {
+      focusAtEnd(instance);
+      focusedAtOpening.current = { instance, focusToken: latest.current.focusToken };
+    }
     setEditor(instance);
     return () => {
       if (currentEditor.current === instance) currentEditor.current = null;
@@ -191,9 +208,15 @@ export function MarkdownEditor({
   }, [editor, isLoading]);
 
   useEffect(() => {
-    if (!editor || isLoading) return;
+    // (A new note's first run may still see the editor it replaced.)
+    if (!editor || isLoading || editor.isDestroyed) return;
+    const opened = focusedAtOpening.current;
+    if (opened?.instance === editor) {
+      focusedAtOpening.current = null;
+      if (opened.focusToken === focusToken && editor.view.hasFocus()) return;
+    }
     const timer = window.setTimeout(() => {
-      if (!editor.isDestroyed) editor.commands.focus("end");
+      if (!editor.isDestroyed) focusAtEnd(editor);
     }, 0);
     return () => window.clearTimeout(timer);
   }, [editor, documentKey, focusToken, isLoading]);
@@ -229,6 +252,17 @@ export function MarkdownEditor({
       <div ref={mount} className="tiptap-scroll-shell" />
     </div>
   );
+}
+
+// Focuses the editor with the caret after the last character, in view.
+// (Focused here rather than through the editor's focus command, which waits
+// for the next frame.)
+function focusAtEnd(editor: Editor): void {
+  const { view } = editor;
+  view.focus();
+  // Focusing may itself have moved the state on.
+  const { state } = view;
+  view.dispatch(state.tr.setSelection(Selection.atEnd(state.doc)).scrollIntoView());
 }
 
 // The document positions of the first occurrence of `text` within one run

@@ -1,6 +1,6 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
-import { EditorState, TextSelection, type Transaction } from "@tiptap/pm/state";
+import { EditorState, Selection, TextSelection, type Transaction } from "@tiptap/pm/state";
 import { readMarkdown } from "./markdownDocument";
 
 export type MarkdownWriter = (doc: ProseMirrorNode) => string;
@@ -8,9 +8,17 @@ export type MarkdownWriter = (doc: ProseMirrorNode) => string;
 // Reads a note's text into the editor as a new document with a fresh undo
 // history, and returns the writer for that text: edits are written back
 // into it, leaving everything the user did not touch as it was.
-export function takeInMarkdown(editor: Editor, text: string, resolveImagePath: (path: string) => string): MarkdownWriter {
+// With `caretAtEnd`, the caret starts after the last character.
+export function takeInMarkdown(
+  editor: Editor,
+  text: string,
+  resolveImagePath: (path: string) => string,
+  { caretAtEnd = false } = {},
+): MarkdownWriter {
   const markdown = readMarkdown(editor.schema, text, resolveImagePath);
-  editor.view.updateState(EditorState.create({ doc: markdown.doc, plugins: editor.state.plugins }));
+  const { doc } = markdown;
+  const selection = caretAtEnd ? Selection.atEnd(doc) : undefined;
+  editor.view.updateState(EditorState.create({ doc, selection, plugins: editor.state.plugins }));
   return (doc) => markdown.write(doc);
 }
 
