@@ -32,9 +32,10 @@ export interface LibraryViewProps {
   searchFocusToken?: number;
 }
 
-// Rows drawn beyond each edge of the visible part, so a short scroll shows
-// rows that are already there.
-const OVERSCAN_PX = 240;
+// Rows drawn beyond each edge of the visible part, so a short scroll (a
+// wheel step) shows rows that are already there. Every row drawn costs on
+// each keystroke and each frame of a fast scroll, so no more than that.
+const OVERSCAN_PX = 160;
 
 export function LibraryView(props: LibraryViewProps) {
   const { libraryNotes, libraryFolders } = props;
