@@ -12,10 +12,6 @@ export interface LibraryIndex {
   notes: readonly NoteSummary[];
   folders: readonly FolderSummary[];
   noteTexts: string[];
-  // Which letters and digits each note's text holds (textCharMask): a note
-  // lacking one of the query's cannot hold it, which one bit test tells,
-  // without searching its text.
-  noteCharMasks: Int32Array;
   folderTexts: string[];
   nodePath: string[];
   nodeName: string[];
@@ -87,12 +83,10 @@ export function buildLibraryIndex(
     list.sort((a, b) => compareNames(notes[a].title, notes[b].title) || a - b);
   }
 
-  const noteTexts = notes.map((note) => `${note.title} ${note.relativePath} ${note.directory}`.toLowerCase());
   return {
     notes,
     folders,
-    noteTexts,
-    noteCharMasks: Int32Array.from(noteTexts, textCharMask),
+    noteTexts: notes.map((note) => `${note.title} ${note.relativePath} ${note.directory}`.toLowerCase()),
     folderTexts: folders.map((folder) => `${folder.name} ${folder.relativePath}`.toLowerCase()),
     nodePath,
     nodeName,
@@ -104,18 +98,6 @@ export function buildLibraryIndex(
     folderNode,
     noteRows: new Array<NoteRow | undefined>(notes.length),
   };
-}
-
-// One bit for each lowercase letter, and six shared by the digits: the
-// characters a text holds, in a form tested in one step.
-export function textCharMask(text: string): number {
-  let mask = 0;
-  for (let i = 0; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    if (code >= 97 && code <= 122) mask |= 1 << (code - 97);
-    else if (code >= 48 && code <= 57) mask |= 1 << (26 + ((code - 48) % 6));
-  }
-  return mask;
 }
 
 // What a query keeps, as flags over the index.
@@ -178,18 +160,13 @@ export function selectLibrary(index: LibraryIndex, query: string, before?: KeptB
     for (let node = 1; node < nodeCount; node++) {
       if (inMatch[nodeParent[node]]) inMatch[node] = 1;
     }
-    const needed = textCharMask(query);
-    // One lowercase letter: its bit alone says whether a text holds it.
-    const bitTells = query.length === 1 && query >= "a" && query <= "z";
-    const { noteCharMasks } = index;
     const candidates = narrowing ? narrowing.keptNoteList : null;
     const candidateCount = candidates ? candidates.length : notes.length;
     const kept = new Int32Array(candidateCount);
     let keptCount = 0;
     for (let c = 0; c < candidateCount; c++) {
       const n = candidates ? candidates[c] : c;
-      const mayHold = (noteCharMasks[n] & needed) === needed;
-      if (inMatch[noteNode[n]] || (mayHold && (bitTells || noteTexts[n].includes(query)))) {
+      if (inMatch[noteNode[n]] || noteTexts[n].includes(query)) {
         keptNotes[n] = 1;
         kept[keptCount++] = n;
         showWithAncestors(noteNode[n]);
