@@ -11,6 +11,8 @@ import { sampleNote } from "./sampleNote";
 import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
 import { todayKey } from "../shared/dates";
 import MarkdownIt from "markdown-it";
+// The editor's own rules, as on the app's page (the harness has none of the app's look).
+import "../styles/prosemirror.css";
 import { mergeTexts } from "../app/noteSession/threeWayMerge";
 
 const fake = new FakeKelpa();

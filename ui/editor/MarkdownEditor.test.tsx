@@ -4,8 +4,11 @@ import { render } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
 import { MarkdownEditor } from "./MarkdownEditor";
 import { installLayoutStubs } from "../testing/domPolyfills";
+import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
 
 beforeAll(installLayoutStubs);
+beforeEach(() => void installFakeKelpa());
+afterEach(removeFakeKelpa);
 
 function editorOnPage(): Editor {
   const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;
@@ -15,8 +18,9 @@ function editorOnPage(): Editor {
 
 const props = { isLoading: false, onChange: () => {}, onError: () => {} };
 
-test("every note shown has one view, and a view left behind listens to nothing", () => {
-  // A view listens to the page's selection changes while it lives.
+test("a note's view goes with it: views listening to the page never pile up", async () => {
+  // A view listens to the page's selection changes while it lives. At most
+  // two live: the note's, and one made ahead for the next note.
   let listening = 0;
   const add = vi.spyOn(document, "addEventListener").mockImplementation(function (this: Document, type, ...rest) {
     if (type === "selectionchange") listening++;
@@ -30,14 +34,14 @@ test("every note shown has one view, and a view left behind listens to nothing",
     // React listens on the page from its first render: counted from after it.
     const shown = render(<div />);
     listening = 0;
-    shown.rerender(<MarkdownEditor {...props} value="a" documentKey="/nb/a.md" noteFilePath="/nb/a.md" />);
-    expect(listening).toBe(1);
-    for (const name of ["b", "c", "d"]) {
+    for (const name of ["a", "b", "c", "d", "e"]) {
       shown.rerender(<MarkdownEditor {...props} value={name} documentKey={`/nb/${name}.md`} noteFilePath={`/nb/${name}.md`} />);
-      expect(listening).toBe(1);
+      // A spare made while the page was idle.
+      await new Promise((idle) => setTimeout(idle, 250));
+      expect(listening).toBeLessThanOrEqual(2);
     }
     shown.unmount();
-    expect(listening).toBe(0);
+    expect(listening).toBeLessThanOrEqual(1);
   } finally {
     add.mockRestore();
     remove.mockRestore();
@@ -45,12 +49,39 @@ test("every note shown has one view, and a view left behind listens to nothing",
 });
 
 test.each([
-  ["opens ready has the caret at its end and the focus at once", false, true],
-  ["opens while loading waits for the focus", true, false],
-])("a note that %s", (_name, isLoading, focused) => {
-  const shown = render(<MarkdownEditor {...props} isLoading={isLoading} value={"# Title\n\nfirst\n\nlast"} documentKey="/nb/a.md" noteFilePath="/nb/a.md" />);
+  ["a paragraph", "# Title\n\nfirst\n\nlast", "last"],
+  // The editor keeps an empty paragraph after a closing list to type in:
+  // the note does not end there.
+  ["a list", "# Title\n\n- one", "one"],
+])("a note that ends with %s and opens ready has the caret at its end, focused, at once", (_name, value, lastText) => {
+  const shown = render(<MarkdownEditor {...props} value={value} documentKey="/nb/a.md" noteFilePath="/nb/a.md" />);
   const editor = editorOnPage();
-  expect(editor.view.hasFocus()).toBe(focused);
-  if (focused) expect(editor.state.selection.head).toBe(editor.state.doc.content.size - 1);
+  expect(editor.view.hasFocus()).toBe(true);
+  const { $head } = editor.state.selection;
+  expect($head.parent.textContent).toBe(lastText);
+  expect($head.parentOffset).toBe(lastText.length);
+  shown.unmount();
+});
+
+test("a note that opens while loading waits for the focus", () => {
+  const shown = render(<MarkdownEditor {...props} isLoading value="text" documentKey="/nb/a.md" noteFilePath="/nb/a.md" />);
+  expect(editorOnPage().view.hasFocus()).toBe(false);
+  shown.unmount();
+});
+
+test("each note's editor is its own, and finds its images beside that note", () => {
+  const shown = render(<MarkdownEditor {...props} value="![a](./a.assets/p.png)" documentKey="/nb/a.md" noteFilePath="/nb/a.md" />);
+  const first = editorOnPage();
+  const history = first.state;
+  shown.rerender(<MarkdownEditor {...props} value="![b](./b.assets/q.png)" documentKey="/nb/deep/b.md" noteFilePath="/nb/deep/b.md" />);
+  const second = editorOnPage();
+  expect(second).not.toBe(first);
+  expect(first.isDestroyed).toBe(true);
+  expect(second.state).not.toBe(history);
+  const sources = () => [...document.querySelectorAll(".tiptap-content img.tiptap-image")].map((img) => img.getAttribute("src"));
+  expect(sources()).toEqual([expect.stringContaining("/nb/deep/b.assets/q.png")]);
+  // An image that arrives as Markdown from the editor's own commands too.
+  second.commands.insertContent("![c](./c.png)");
+  expect(sources()).toContainEqual(expect.stringContaining("/nb/deep/c.png"));
   shown.unmount();
 });

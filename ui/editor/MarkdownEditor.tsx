@@ -1,7 +1,7 @@
 // The note editor: Markdown in, formatted text on screen, Markdown out.
 import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { Editor } from "@tiptap/core";
-import { editorExtensions } from "./extensions";
+import type { Editor } from "@tiptap/core";
+import { takeEditor } from "./editorSupply";
 import { resolveImageSrc } from "./imagePaths";
 import {
   firstImageFile,
@@ -103,20 +103,18 @@ export function MarkdownEditor({
 
   useLayoutEffect(() => {
     const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
-    const instance: Editor = new Editor({
-      // Made without a view: it gets its one view when it goes on the page
-      // below. (Left to itself, the editor makes a view in a detached
-      // element first, which stayed alive beside the real one, listening
-      // to every selection change on the page.)
-      element: null,
-      extensions: editorExtensions(resolveImagePath),
-      editable: !latest.current.isLoading,
-      editorProps: {
-        attributes: { class: "tiptap-content", spellcheck: "true" },
+    // The editor goes on the page empty and then takes the note in, so the
+    // note is drawn once. (Taken in first, it was drawn by the new view and
+    // then again when the view added the extensions' plugins.)
+    const instance: Editor = takeEditor(
+      mount.current ?? document.createElement("div"),
+      {
+        resolveImagePath,
         // Pasted text is read as Markdown the way a note is, so a pasted
         // table or front matter comes in kept as written, not flattened.
         // (Pasting as plain text goes on to the plain reading.)
-        clipboardTextParser: (text, _context, plain) => (plain ? (null as unknown as Slice) : pastedMarkdown(instance, text, resolveImagePath)),
+        clipboardTextParser: (text, plain) =>
+          plain ? (null as unknown as Slice) : pastedMarkdown(instance, text, resolveImagePath),
         handlePaste: (_view, event, slice) => {
           const target: PasteImageTarget = {
             noteFilePath,
@@ -139,20 +137,17 @@ export function MarkdownEditor({
           void storePastedSlice(slice, target);
           return true;
         },
+        onUpdate: ({ editor: updated, transaction }) => {
+          if (isTakingValue.current || !transaction.docChanged) return;
+          const doc = updated.state.doc;
+          const write = writeMarkdown.current!;
+          const markdown = textOnFirstRead(() => write(doc));
+          knownMarkdown.current = markdown;
+          latest.current.onChange(markdown, takenRevision.current);
+        },
       },
-      onUpdate: ({ editor: updated, transaction }) => {
-        if (isTakingValue.current || !transaction.docChanged) return;
-        const doc = updated.state.doc;
-        const write = writeMarkdown.current!;
-        const markdown = textOnFirstRead(() => write(doc));
-        knownMarkdown.current = markdown;
-        latest.current.onChange(markdown, takenRevision.current);
-      },
-    });
-    // The editor goes on the page empty and then takes the note in, so the
-    // note is drawn once. (Taken in first, it was drawn by the new view and
-    // then again when the view added the extensions' plugins.)
-    instance.mount(mount.current ?? document.createElement("div"));
+      !latest.current.isLoading,
+    );
     const opensReady = !latest.current.isLoading;
     writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath, { caretAtEnd: opensReady });
     knownMarkdown.current = latest.current.value;
@@ -257,12 +252,14 @@ export function MarkdownEditor({
 // Focuses the editor with the caret after the last character, in view.
 // (Focused here rather than through the editor's focus command, which waits
 // for the next frame.)
+// The caret is placed before the focus: focusing is a transaction too, and
+// may add the empty paragraph kept after a closing list or code block, which
+// is not where the note ends.
 function focusAtEnd(editor: Editor): void {
   const { view } = editor;
+  view.dispatch(view.state.tr.setSelection(Selection.atEnd(view.state.doc)));
   view.focus();
-  // Focusing may itself have moved the state on.
-  const { state } = view;
-  view.dispatch(state.tr.setSelection(Selection.atEnd(state.doc)).scrollIntoView());
+  view.dispatch(view.state.tr.scrollIntoView());
 }
 
 // The document positions of the first occurrence of `text` within one run

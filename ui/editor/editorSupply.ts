@@ -1,0 +1,67 @@
+// Editors made ahead of need. Making one (its extensions, schema, plugins and
+// view) costs about as much as drawing a short note, so each note that opens
+// takes an editor made while the page was idle, and opening only draws it.
+// Every note still gets an editor of its own: nothing of one note's editor
+// (its history, its pending pastes) can reach the next.
+import { Editor, type EditorEvents } from "@tiptap/core";
+import type { EditorProps } from "@tiptap/pm/view";
+import type { Slice } from "@tiptap/pm/model";
+import { editorExtensions } from "./extensions";
+
+// What an editor does on behalf of the note it is given to.
+export interface EditorCallbacks {
+  resolveImagePath(path: string): string;
+  clipboardTextParser(text: string, plain: boolean): Slice;
+  handlePaste: NonNullable<EditorProps["handlePaste"]>;
+  onUpdate(props: EditorEvents["update"]): void;
+}
+
+interface MadeEditor {
+  editor: Editor;
+  give(callbacks: EditorCallbacks): void;
+}
+
+function makeEditor(): MadeEditor {
+  let callbacks: EditorCallbacks | null = null;
+  const editor = new Editor({
+    // Made without a view, then given exactly one below. (Left to itself
+    // the editor makes a view at once and another on mount; the first lived
+    // on, listening to every selection change on the page.)
+    element: null,
+    injectCSS: false,
+    extensions: editorExtensions((path) => (callbacks ? callbacks.resolveImagePath(path) : path)),
+    editorProps: {
+      attributes: { class: "tiptap-content", spellcheck: "true" },
+      clipboardTextParser: (text, _context, plain) =>
+        callbacks ? callbacks.clipboardTextParser(text, plain) : (null as unknown as Slice),
+      handlePaste: (view, event, slice) => callbacks?.handlePaste(view, event, slice) ?? false,
+    },
+    onUpdate: (props) => callbacks?.onUpdate(props),
+  });
+  editor.mount(document.createElement("div"));
+  return { editor, give: (given) => (callbacks = given) };
+}
+
+let spare: MadeEditor | null = null;
+
+function makeSpareWhenIdle(): void {
+  const make = () => {
+    if (!spare) spare = makeEditor();
+  };
+  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(make, { timeout: 2000 });
+  else window.setTimeout(make, 200);
+}
+
+// An editor for one note, empty, its view placed at the end of `place`.
+export function takeEditor(place: HTMLElement, callbacks: EditorCallbacks, editable: boolean): Editor {
+  const made = spare ?? makeEditor();
+  spare = null;
+  made.give(callbacks);
+  if (!editable) made.editor.setEditable(false, false);
+  place.appendChild(made.editor.view.dom);
+  makeSpareWhenIdle();
+  return made.editor;
+}
+
+// The first note need not wait either.
+if (typeof window !== "undefined" && typeof document !== "undefined") makeSpareWhenIdle();
