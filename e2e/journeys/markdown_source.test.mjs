@@ -74,3 +74,35 @@ describe("a note written elsewhere", () => {
     ),
   );
 });
+
+describe("a checklist written elsewhere", () => {
+  const CHECKLIST = "Before the trip:\n\n* [ ] book the ferry\n* [x] renew the passport\n";
+  let journey;
+  const noteFile = () => journey.path("daily", `${dateKey()}.md`);
+
+  before(async () => {
+    journey = await newJourney();
+    await journey.write(`daily/${dateKey()}.md`, CHECKLIST);
+    await journey.start();
+    await journey.openNotebook();
+  });
+  after(() => journey?.close());
+
+  test(
+    "a click on a task's box ticks it in the file, and nothing else changes",
+    onScreen(
+      () => journey,
+      async () => {
+        await waitFor(async () => (await journey.editorText())?.includes("renew the passport"), {
+          what: "the checklist in the editor",
+        });
+        const box = await journey.js(`const r = document.querySelector('.tiptap-content li input[type=checkbox]').getBoundingClientRect();
+          return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+        const panel = await journey.desktop.panelWindow();
+        await journey.x("xdotool", "mousemove", String(panel.x + Math.round(box.x)), String(panel.y + Math.round(box.y)), "click", "1");
+        await waitFor(() => readFileSync(noteFile(), "utf8") !== CHECKLIST, { ms: 20000, interval: 10, what: "the autosave" });
+        assert.equal(readFileSync(noteFile(), "utf8"), CHECKLIST.replace("* [ ] book", "* [x] book"));
+      },
+    ),
+  );
+});

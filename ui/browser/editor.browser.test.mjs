@@ -69,6 +69,18 @@ test("an ftp address in link syntax stays plain text", async () => {
   assert.equal(await page.evaluate(() => document.querySelector(".tiptap-content").textContent), "[site](ftp://example.com)");
 });
 
+test("a click on a task's checkbox ticks it, and typing goes on where the caret was", async () => {
+  await mountEditor({ value: "- [ ] call\n- [ ] send" });
+  await page.click(".tiptap-content li:first-child input[type=checkbox]");
+  assert.equal(await lastMarkdown(), "- [x] call\n- [ ] send");
+  assert.deepEqual(
+    await page.evaluate(() => [...document.querySelectorAll(".tiptap-content input[type=checkbox]")].map((box) => box.checked)),
+    [true, false],
+  );
+  await page.keyboard.type("!");
+  assert.equal(await lastMarkdown(), "- [x] call\n- [ ] send!");
+});
+
 test("typing ![alt](path) inserts an image that keeps its written path", async () => {
   await mountEditor({ value: "", noteFilePath: "/nb/notes/a.md", documentKey: "/nb/notes/a.md" });
   await page.keyboard.type("![cat](cat.png)");

@@ -85,3 +85,22 @@ test("each note's editor is its own, and finds its images beside that note", () 
   expect(sources()).toContainEqual(expect.stringContaining("/nb/deep/c.png"));
   shown.unmount();
 });
+
+test.each([
+  ["ticks an open task and clears a done one, as an edit", false, "- [x] call\n- [ ] send"],
+  ["does nothing while the note is loading", true, null],
+])("clicking a task's checkbox %s", (_name, isLoading, written) => {
+  const changes: string[] = [];
+  const onChange = (markdown: () => string) => changes.push(markdown());
+  const shown = render(
+    <MarkdownEditor {...props} isLoading={isLoading} onChange={onChange} value={"- [ ] call\n- [x] send"} documentKey="/nb/a.md" noteFilePath="/nb/a.md" />,
+  );
+  const boxes = [...document.querySelectorAll<HTMLInputElement>(".tiptap-content input[type=checkbox]")];
+  expect(boxes.map((box) => box.checked)).toEqual([false, true]);
+  boxes[0].click();
+  document.querySelectorAll<HTMLInputElement>(".tiptap-content input[type=checkbox]")[1].click();
+  expect(changes.at(-1) ?? null).toBe(written);
+  const shownState = [...document.querySelectorAll<HTMLInputElement>(".tiptap-content input[type=checkbox]")].map((box) => box.checked);
+  expect(shownState).toEqual(isLoading ? [false, true] : [true, false]);
+  shown.unmount();
+});

@@ -3,12 +3,12 @@ import type { AnyExtension } from "@tiptap/core";
 import StarterKit from "@tiptap/starter-kit";
 import Link from "@tiptap/extension-link";
 import TaskList from "@tiptap/extension-task-list";
-import TaskItem from "@tiptap/extension-task-item";
 import Placeholder from "@tiptap/extension-placeholder";
 import { Markdown } from "tiptap-markdown";
 import { MarkdownImage } from "./imageNode";
 import { markdownLinkInputRule } from "./linkInputRule";
 import { InlineHtml, MarkdownSource, SoftBreak } from "./markdownNodes";
+import { MarkdownTaskItem } from "./taskItem";
 
 export const PLACEHOLDER_TEXT = "Start writing…";
 
@@ -86,7 +86,7 @@ export function editorExtensions(resolveImagePath: (path: string) => string): An
     MarkdownSourceBlock,
     MarkdownInlineHtml,
     TaskList,
-    TaskItem.configure({ nested: true }),
+    MarkdownTaskItem.configure({ nested: true }),
     Placeholder.configure({ placeholder: PLACEHOLDER_TEXT }),
     MarkdownWithTightTaskLists.configure({
       html: false,

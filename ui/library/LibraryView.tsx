@@ -2,14 +2,16 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import type { FolderSummary, LibrarySearchHit, NoteSummary } from "../bridge/types";
 import { ClearIcon, NewFolderIcon, NewNoteIcon, SearchIcon } from "../shared/icons";
 import { libraryHeaderCount } from "./libraryCounts";
-import { buildLibraryIndex, drawnFolderIds, selectLibrary, selectedRows } from "./libraryIndex";
+import { buildLibraryIndex, drawnFolderIds, selectLibrary } from "./libraryIndex";
 import { LibrarySearchCache } from "./librarySearchCache";
 import { libraryQuery } from "./libraryQuery";
 import { LibraryFolderNode } from "./LibraryFolderNode";
 import { LibraryNoteRow } from "./LibraryNoteRow";
 import { TextSearchResults } from "./TextSearchResults";
-import { WINDOWING_THRESHOLD, planTree, rowOffsets, rowsInView, type TreeItem } from "./treeWindow";
-import { useTreeViewport } from "./useTreeViewport";
+import { NO_SLOTS, assignRowSlots, slotOf } from "./rowSlots";
+import { buildTreeLayout, layoutRowsInView, planLayoutWindow } from "./treeLayout";
+import { WINDOWING_THRESHOLD, type TreeItem } from "./treeWindow";
+import { useTreeMeasuring, useTreeViewport } from "./useTreeViewport";
 
 export interface LibraryViewProps {
   libraryNotes: NoteSummary[];
@@ -30,9 +32,10 @@ export interface LibraryViewProps {
   searchFocusToken?: number;
 }
 
-// Rows drawn beyond each edge of the visible part, so a short scroll shows
-// rows that are already there.
-const OVERSCAN_PX = 480;
+// Rows drawn beyond each edge of the visible part, so a short scroll (a
+// wheel step) shows rows that are already there. Every row drawn costs on
+// each keystroke and each frame of a fast scroll, so no more than that.
+const OVERSCAN_PX = 160;
 
 export function LibraryView(props: LibraryViewProps) {
   const { libraryNotes, libraryFolders } = props;
@@ -74,12 +77,6 @@ export function LibraryView(props: LibraryViewProps) {
   }, [collapsedFolderIds, index, selection]);
   if (liveCollapsed !== collapsedFolderIds) setCollapsedFolderIds(liveCollapsed);
 
-  const fullRows = useMemo(() => selectedRows(index, fullSelection, liveCollapsed), [index, fullSelection, liveCollapsed]);
-  const searchRows = useMemo(
-    () => (searchSelection ? searches.current!.rowsOf(index, searchSelection, liveCollapsed) : null),
-    [index, searchSelection, liveCollapsed],
-  );
-  const rows = searchRows ?? fullRows;
   const keptCount = selection.keptNoteCount + selection.keptFolderCount;
   const isEmptyLibrary = libraryNotes.length === 0 && libraryFolders.length === 0;
   // An empty library has no titles to filter, but the search key still
@@ -91,18 +88,37 @@ export function LibraryView(props: LibraryViewProps) {
     <TextSearchResults hits={textHits} onSelectHit={props.onSelectTextHit} />
   );
 
-  const mayWindow = rows.length > WINDOWING_THRESHOLD;
-  const { sectionRef, treeRef, viewport, metrics } = useTreeViewport(mayWindow, rows);
-  const offsets = useMemo(() => rowOffsets(rows, metrics), [rows, metrics]);
+  // The tree is placed from per-folder totals (treeLayout.ts) rather than a
+  // list of every row: a keystroke over 100,000 notes then makes only the
+  // rows in view.
+  const tracking = useTreeViewport();
+  const { sectionRef, treeRef, viewport, metrics } = tracking;
+  const fullLayout = useMemo(
+    () => buildTreeLayout(index, fullSelection, liveCollapsed, metrics),
+    [index, fullSelection, liveCollapsed, metrics],
+  );
+  const layout = searchSelection ? searches.current!.layoutOf(index, searchSelection, liveCollapsed, metrics) : fullLayout;
+  const mayWindow = layout.rowCount > WINDOWING_THRESHOLD;
+  useTreeMeasuring(tracking, mayWindow, layout);
   const items = useMemo(() => {
-    const everything = { first: 0, last: rows.length - 1 };
+    const everything = { first: 0, last: layout.rowCount - 1 };
     // Without a layout (no engine sizes, as in a DOM emulation) draw it all.
     const range =
       mayWindow && viewport.height > 0
-        ? rowsInView(offsets, viewport.top - OVERSCAN_PX, viewport.top + viewport.height + OVERSCAN_PX)
+        ? layoutRowsInView(layout, viewport.top - OVERSCAN_PX, viewport.top + viewport.height + OVERSCAN_PX)
         : everything;
-    return planTree(rows, offsets, range);
-  }, [rows, offsets, mayWindow, viewport]);
+    return planLayoutWindow(layout, range);
+  }, [layout, mayWindow, viewport]);
+
+  // Rows coming into view reuse the elements of rows that left it; the row
+  // holding the keyboard focus and the open note's keep their own.
+  const slotsRef = useRef(NO_SLOTS);
+  const activeRowKey = props.selectedNoteId === null ? null : `note:${props.selectedNoteId}`;
+  const slots = useMemo(() => {
+    const focused = typeof document === "undefined" ? null : focusedRowKey(document.activeElement);
+    return assignRowSlots(items, slotsRef.current, (rowKey) => rowKey === focused || rowKey === activeRowKey);
+  }, [items, activeRowKey]);
+  slotsRef.current = slots;
 
   const toggleFolder = useCallback((folderId: string) => {
     setCollapsedFolderIds((previous) => {
@@ -114,15 +130,17 @@ export function LibraryView(props: LibraryViewProps) {
 
   const nowMs = Date.now();
   const renderItems = (list: TreeItem[]): ReactNode[] =>
-    list.map((item) => {
+    list.map((item, position) => {
       if (item.kind === "spacer") {
-        return <div key={item.key} className="lib-tree-spacer" style={{ height: item.height }} aria-hidden="true" />;
+        // A list holds at most a spacer before its drawn rows and one after.
+        const key = position === 0 ? "spacer:before" : "spacer:after";
+        return <div key={key} className="lib-tree-spacer" style={{ height: item.height }} aria-hidden="true" />;
       }
       if (item.kind === "note") {
         const { note, depth } = item.row;
         return (
           <LibraryNoteRow
-            key={item.row.key}
+            key={slotOf(slots, item.row.key)}
             note={note}
             depth={depth}
             isActive={note.id === props.selectedNoteId}
@@ -135,7 +153,7 @@ export function LibraryView(props: LibraryViewProps) {
       const { folder, depth, isOpen, childCount } = item.row;
       return (
         <LibraryFolderNode
-          key={item.row.key}
+          key={slotOf(slots, item.row.key)}
           folder={folder}
           depth={depth}
           isOpen={isOpen}
@@ -214,6 +232,13 @@ export function LibraryView(props: LibraryViewProps) {
       )}
     </section>
   );
+}
+
+// The row the focused element belongs to, by its row key.
+function focusedRowKey(active: Element | null): string | null {
+  const row = active?.closest<HTMLElement>("[data-note-id], [data-folder-id]");
+  if (!row) return null;
+  return row.dataset.noteId !== undefined ? `note:${row.dataset.noteId}` : `folder:${row.dataset.folderId}`;
 }
 
 function EmptyBody({ title, copy }: { title: string; copy: string }) {

@@ -80,3 +80,44 @@ test("a search finds a note far down the list", () => {
   expect(drawnTitles(container)).toEqual(["Note 1999"]);
   expect(container.querySelector(".lib-tree-spacer")).toBeNull();
 });
+
+// Plays the engine's part of a scroll to `scrollTop`, the tree 100 px below
+// the top of the scroll area.
+function scrollTo(container: HTMLElement, scrollTop: number) {
+  const section = container.querySelector<HTMLElement>(".library-view")!;
+  act(() => {
+    Object.defineProperty(section, "scrollTop", { configurable: true, value: scrollTop });
+    const tree = container.querySelector<HTMLElement>(".lib-tree")!;
+    tree.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 100 - scrollTop, width: 400, height: 0 });
+    fireEvent.scroll(section);
+  });
+}
+
+test("rows scrolled into view take over the elements of rows that left, each showing its own note whole", () => {
+  const { container } = renderMany();
+  const before = new Set(container.querySelectorAll(".lib-note-row"));
+  scrollTo(container, 100 + 1500 * 34);
+  const rows = [...container.querySelectorAll<HTMLElement>(".lib-note-row")];
+  expect(rows.filter((row) => before.has(row)).length).toBeGreaterThan(rows.length / 2);
+  for (const row of rows) {
+    const id = row.dataset.noteId!;
+    const title = `Note ${id.slice("note-".length)}`;
+    expect([row.querySelector(".lib-note-title")!.textContent, row.querySelector(".lib-note-delete")!.getAttribute("aria-label")]).toEqual([
+      title,
+      `Delete ${title}`,
+    ]);
+  }
+  expect(rows.map((row) => row.dataset.noteId)).toContain("note-1500");
+});
+
+test("the focused row keeps its element while in view, and the focus never moves to another note", () => {
+  const { container } = renderMany();
+  const focusedButton = container.querySelector<HTMLElement>('[data-note-id="note-0005"] .lib-note-item')!;
+  focusedButton.focus();
+  scrollTo(container, 100 + 3 * 34);
+  expect(document.activeElement).toBe(focusedButton);
+  expect(focusedButton.closest<HTMLElement>(".lib-note-row")!.dataset.noteId).toBe("note-0005");
+  scrollTo(container, 100 + 1500 * 34);
+  const holder = document.activeElement?.closest<HTMLElement>(".lib-note-row");
+  expect(holder?.dataset.noteId ?? null).toBe(null);
+});

@@ -97,7 +97,9 @@ test.each(Array.from({ length: 10 }, (_, seed) => seed + 1))(
         const query = typed.slice(0, end);
         const selection = selectLibrary(index, query, before);
         const fresh = selectLibrary(index, query);
-        expect([query, [...selection.keptNotes], [...selection.keptFolders]]).toEqual([query, [...fresh.keptNotes], [...fresh.keptFolders]]);
+        const kept = (s: typeof selection) => [query, [...s.keptNotes], [...s.keptNoteList], [...s.keptFolders], [...s.madeUpUpdatedAtMs]];
+        expect(kept(selection)).toEqual(kept(fresh));
+        expect([...fresh.keptNoteList]).toEqual([...fresh.keptNotes.keys()].filter((n) => fresh.keptNotes[n]));
         expect(describeRows(selectedRows(index, selection, new Set()))).toEqual(describeRows(selectedRows(index, fresh, new Set())));
         before = { index, query, selection };
       }

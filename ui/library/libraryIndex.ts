@@ -103,6 +103,10 @@ export function buildLibraryIndex(
 // What a query keeps, as flags over the index.
 export interface LibrarySelection {
   keptNotes: Uint8Array;
+  // The kept notes' indices in list order, so that the work after a match,
+  // and the next keystroke's narrowing, go over what was kept rather than
+  // over every note of the library.
+  keptNoteList: Int32Array;
   keptFolders: Uint8Array;
   keptNoteCount: number;
   keptFolderCount: number;
@@ -129,7 +133,7 @@ export interface KeptByQuery {
 // holds the shorter one too, so only those are tested.
 export function selectLibrary(index: LibraryIndex, query: string, before?: KeptByQuery | null): LibrarySelection {
   const narrowing = before && before.index === index && before.query !== "" && query.startsWith(before.query) ? before.selection : null;
-  const { notes, folders, nodeParent, noteNode, folderNode } = index;
+  const { notes, folders, nodeParent, noteNode, folderNode, noteTexts, folderTexts } = index;
   const nodeCount = nodeParent.length;
   const keptNotes = new Uint8Array(notes.length);
   const keptFolders = new Uint8Array(folders.length);
@@ -140,46 +144,53 @@ export function selectLibrary(index: LibraryIndex, query: string, before?: KeptB
     for (let node = start; node > 0 && !visibleNodes[node]; node = nodeParent[node]) visibleNodes[node] = 1;
   };
 
+  let keptNoteList: Int32Array;
   if (query === "") {
     keptNotes.fill(1);
     visibleNodes.fill(1);
+    keptNoteList = new Int32Array(notes.length);
+    for (let n = 0; n < notes.length; n++) keptNoteList[n] = n;
   } else {
     // Folders inside a matching folder, the matching one included.
     const inMatch = new Uint8Array(nodeCount);
-    index.folderTexts.forEach((text, f) => {
-      if (narrowing && !narrowing.keptFolders[f]) return;
-      if (folderNode[f] !== -1 && text.includes(query)) inMatch[folderNode[f]] = 1;
-    });
+    for (let f = 0; f < folders.length; f++) {
+      if (narrowing && !narrowing.keptFolders[f]) continue;
+      if (folderNode[f] !== -1 && folderTexts[f].includes(query)) inMatch[folderNode[f]] = 1;
+    }
     for (let node = 1; node < nodeCount; node++) {
       if (inMatch[nodeParent[node]]) inMatch[node] = 1;
     }
-    index.noteTexts.forEach((text, n) => {
-      if (narrowing && !narrowing.keptNotes[n]) return;
-      if (inMatch[noteNode[n]] || text.includes(query)) {
+    const candidates = narrowing ? narrowing.keptNoteList : null;
+    const candidateCount = candidates ? candidates.length : notes.length;
+    const kept = new Int32Array(candidateCount);
+    let keptCount = 0;
+    for (let c = 0; c < candidateCount; c++) {
+      const n = candidates ? candidates[c] : c;
+      if (inMatch[noteNode[n]] || noteTexts[n].includes(query)) {
         keptNotes[n] = 1;
+        kept[keptCount++] = n;
         showWithAncestors(noteNode[n]);
       }
-    });
-    folderNode.forEach((node) => {
+    }
+    // A copy of just the kept part: the cache holds a few selections, and a
+    // view of the whole buffer would keep every candidate's slot alive.
+    keptNoteList = kept.slice(0, keptCount);
+    for (let f = 0; f < folders.length; f++) {
+      const node = folderNode[f];
       if (node !== -1 && inMatch[node]) showWithAncestors(node);
-    });
+    }
   }
 
   let keptFolderCount = 0;
-  folderNode.forEach((node, f) => {
+  for (let f = 0; f < folders.length; f++) {
+    const node = folderNode[f];
     if (node !== -1 && visibleNodes[node]) {
       keptFolders[f] = 1;
       keptFolderCount++;
     }
-  });
-  let keptNoteCount = 0;
-  const keptNotesIn = new Int32Array(nodeCount);
-  for (let n = 0; n < notes.length; n++) {
-    if (keptNotes[n]) {
-      keptNoteCount++;
-      keptNotesIn[noteNode[n]]++;
-    }
   }
+  const keptNotesIn = new Int32Array(nodeCount);
+  for (const n of keptNoteList) keptNotesIn[noteNode[n]]++;
   const visibleChildCount = new Int32Array(nodeCount);
   for (let node = 1; node < nodeCount; node++) {
     if (visibleNodes[node]) visibleChildCount[nodeParent[node]]++;
@@ -193,17 +204,19 @@ export function selectLibrary(index: LibraryIndex, query: string, before?: KeptB
       madeUpUpdatedAtMs[node] = updatedAtMs;
     }
   };
-  folders.forEach((folder, f) => {
-    if (keptFolders[f]) stamp(folderNode[f], folder.updatedAtMs);
-  });
-  notes.forEach((note, n) => {
-    if (keptNotes[n]) stamp(noteNode[n], note.updatedAtMs);
-  });
+  for (let f = 0; f < folders.length; f++) {
+    if (keptFolders[f]) stamp(folderNode[f], folders[f].updatedAtMs);
+  }
+  for (const n of keptNoteList) {
+    // A note whose folder is stamped has every folder above it stamped too.
+    if (Number.isNaN(madeUpUpdatedAtMs[noteNode[n]])) stamp(noteNode[n], notes[n].updatedAtMs);
+  }
 
   return {
     keptNotes,
+    keptNoteList,
     keptFolders,
-    keptNoteCount,
+    keptNoteCount: keptNoteList.length,
     keptFolderCount,
     visibleNodes,
     visibleChildCount,
@@ -227,6 +240,8 @@ export function folderRecordOf(index: LibraryIndex, selection: LibrarySelection,
 
 // The drawn rows in display order: at every level subfolders first, then
 // notes, each sorted by name; the children of a closed folder are left out.
+// The view draws only a window of these, made straight from the tree's
+// layout (treeLayout.ts); the whole list is what that layout must agree with.
 export function selectedRows(
   index: LibraryIndex,
   selection: LibrarySelection,
@@ -253,14 +268,19 @@ export function selectedRows(
       row.subtreeEnd = rows.length;
     }
     for (const n of index.nodeNotes[node]) {
-      if (keptNotes[n]) rows.push((index.noteRows[n] ??= noteRow(index.notes[n], depth)));
+      if (keptNotes[n]) rows.push(noteRowOf(index, n, depth));
     }
   };
   visit(0, 0);
   return rows;
 }
 
-const noteRow = (note: NoteSummary, depth: number): NoteRow => ({ kind: "note", key: `note:${note.id}`, note, depth });
+// Note n's row, made once per listing: a note sits at the same depth under
+// every query.
+export function noteRowOf(index: LibraryIndex, n: number, depth: number): NoteRow {
+  const note = index.notes[n];
+  return (index.noteRows[n] ??= { kind: "note", key: `note:${note.id}`, note, depth });
+}
 
 // Ids of every folder the selection draws, made-up folders included.
 export function drawnFolderIds(index: LibraryIndex, selection: LibrarySelection): Set<string> {

@@ -1,18 +1,27 @@
 import { buildLibraryIndex, selectLibrary, selectedRows } from "./libraryIndex";
 import { LibrarySearchCache } from "./librarySearchCache";
+import { planLayoutWindow, type TreeLayout } from "./treeLayout";
+import { ESTIMATED_ROW_METRICS, type TreeItem } from "./treeWindow";
 import { folderAt, noteAt } from "../testing/fakeNotebook";
 
 const notes = [noteAt("work/plan"), noteAt("work/planet"), noteAt("home/plants"), noteAt("home/recipes"), noteAt("top")];
 const folders = [folderAt("work"), folderAt("home")];
 const idsOf = (rows: ReturnType<typeof selectedRows>) => rows.map((row) => row.key);
+// The keys of every row the layout draws, in order.
+const keysOf = (items: TreeItem[]): string[] =>
+  items.flatMap((item) =>
+    item.kind === "spacer" ? [] : item.kind === "note" ? [item.row.key] : [item.row.key, ...keysOf(item.children)],
+  );
+const drawnKeys = (layout: TreeLayout) => keysOf(planLayoutWindow(layout, { first: 0, last: layout.rowCount - 1 }));
+const metrics = ESTIMATED_ROW_METRICS;
 
 test("typing a word and erasing it draws at each step what a fresh search draws", () => {
   const index = buildLibraryIndex(notes, folders);
   const cache = new LibrarySearchCache();
   const steps = ["p", "pl", "pla", "plan", "plane", "plan", "pla", "pl", "p", "r", "re"];
   for (const query of steps) {
-    const rows = cache.rowsOf(index, cache.select(index, query), new Set());
-    expect([query, idsOf(rows)]).toEqual([query, idsOf(selectedRows(index, selectLibrary(index, query), new Set()))]);
+    const layout = cache.layoutOf(index, cache.select(index, query), new Set(), metrics);
+    expect([query, drawnKeys(layout)]).toEqual([query, idsOf(selectedRows(index, selectLibrary(index, query), new Set()))]);
   }
 });
 
@@ -22,6 +31,6 @@ test("a new listing is searched afresh, and closing a folder draws new rows", ()
   cache.select(first, "plan");
   const grown = buildLibraryIndex([...notes, noteAt("home/plan-b")], folders);
   const selection = cache.select(grown, "plan");
-  expect(idsOf(cache.rowsOf(grown, selection, new Set()))).toContain("note:home/plan-b");
-  expect(idsOf(cache.rowsOf(grown, selection, new Set(["home"])))).not.toContain("note:home/plan-b");
+  expect(drawnKeys(cache.layoutOf(grown, selection, new Set(), metrics))).toContain("note:home/plan-b");
+  expect(drawnKeys(cache.layoutOf(grown, selection, new Set(["home"]), metrics))).not.toContain("note:home/plan-b");
 });

@@ -1,9 +1,10 @@
-// What the last few queries over one library kept, and the rows drawn for
-// them. Erasing goes back through queries just typed, which are then drawn
+// What the last few queries over one library kept, and the tree's layout
+// drawn for them. Erasing goes back through queries just typed, which are then drawn
 // without being searched again; typing on narrows what the last keystroke
 // kept. A new listing (a new index) starts afresh.
-import type { LibraryRow } from "./libraryRows";
-import { type KeptByQuery, type LibraryIndex, type LibrarySelection, selectLibrary, selectedRows } from "./libraryIndex";
+import { type KeptByQuery, type LibraryIndex, type LibrarySelection, selectLibrary } from "./libraryIndex";
+import { buildTreeLayout, type TreeLayout } from "./treeLayout";
+import type { RowMetrics } from "./treeWindow";
 
 // Each held query costs a few bytes per note: sixteen cover a word typed and
 // erased again.
@@ -12,7 +13,7 @@ const HELD_QUERIES = 16;
 export class LibrarySearchCache {
   private index: LibraryIndex | null = null;
   private readonly selections = new Map<string, LibrarySelection>();
-  private readonly rows = new WeakMap<LibrarySelection, { collapsed: ReadonlySet<string>; rows: LibraryRow[] }>();
+  private readonly layouts = new WeakMap<LibrarySelection, TreeLayout & { collapsed: ReadonlySet<string> }>();
   private last: KeptByQuery | null = null;
 
   select(index: LibraryIndex, query: string): LibrarySelection {
@@ -34,11 +35,11 @@ export class LibrarySearchCache {
     return selection;
   }
 
-  rowsOf(index: LibraryIndex, selection: LibrarySelection, collapsed: ReadonlySet<string>): LibraryRow[] {
-    const held = this.rows.get(selection);
-    if (held && held.collapsed === collapsed) return held.rows;
-    const rows = selectedRows(index, selection, collapsed);
-    this.rows.set(selection, { collapsed, rows });
-    return rows;
+  layoutOf(index: LibraryIndex, selection: LibrarySelection, collapsed: ReadonlySet<string>, metrics: RowMetrics): TreeLayout {
+    const held = this.layouts.get(selection);
+    if (held && held.index === index && held.collapsed === collapsed && held.metrics === metrics) return held;
+    const layout = { ...buildTreeLayout(index, selection, collapsed, metrics), collapsed };
+    this.layouts.set(selection, layout);
+    return layout;
   }
 }

@@ -13,14 +13,19 @@ export const ESTIMATED_ROW_METRICS: RowMetrics = { folderRow: 34, noteRow: 34, c
 
 // Below this many rows the whole tree is drawn; above it only the rows near
 // the visible part, so a keystroke repaints a few dozen rows, not thousands.
-export const WINDOWING_THRESHOLD = 200;
+// It is about what a window draws anyway (the panel's height plus the
+// overscan on both sides): a search that narrows to a hundred rows would
+// otherwise make all of them in one keystroke.
+export const WINDOWING_THRESHOLD = 60;
 
 // offsets[i] is the top of row i within the tree; offsets[rows.length] the
 // tree's height. Spacers and the visible range are both read from this one
 // table, so an estimate that is slightly off never opens a gap.
+//
+// The view places its window from per-folder totals (treeLayout.ts) without
+// listing every row; these functions over the whole list are the plain
+// statement of the same rules, which the layout's tests compare it with.
 export function rowOffsets(rows: readonly LibraryRow[], metrics: RowMetrics): Float64Array {
-  // A plain loop: this runs over every row of a 100,000-note library on a
-  // search keystroke.
   const offsets = new Float64Array(rows.length + 1);
   const { noteRow, folderRow, childrenExtra } = metrics;
   let top = 0;

@@ -30,8 +30,10 @@ const differs = (a: number, b: number) => Math.abs(a - b) > 0.5;
 
 // Tracks which part of the tree the scroll area shows and how tall drawn rows
 // really are. The section is the scroll area; the tree sits inside it below
-// the header and the search row.
-export function useTreeViewport(isWindowing: boolean, rows: readonly unknown[]) {
+// the header and the search row. The tree's layout is built from the
+// measured heights, so the view hands it back afterwards through
+// useTreeMeasuring, which measures again whenever it changes.
+export function useTreeViewport() {
   const sectionRef = useRef<HTMLElement>(null);
   const treeRef = useRef<HTMLDivElement>(null);
   // Until the engine has laid the section out, guess a window-sized view.
@@ -73,11 +75,19 @@ export function useTreeViewport(isWindowing: boolean, rows: readonly unknown[]) 
     });
   }, []);
 
+  return { sectionRef, treeRef, viewport, metrics, measureViewport, measureRows };
+}
+
+export function useTreeMeasuring(
+  { sectionRef, measureViewport, measureRows }: ReturnType<typeof useTreeViewport>,
+  isWindowing: boolean,
+  layout: unknown,
+) {
   useLayoutEffect(() => {
     if (!isWindowing) return;
     measureViewport();
     measureRows();
-  }, [isWindowing, rows, measureViewport, measureRows]);
+  }, [isWindowing, layout, measureViewport, measureRows]);
 
   useEffect(() => {
     const section = sectionRef.current;
@@ -88,7 +98,5 @@ export function useTreeViewport(isWindowing: boolean, rows: readonly unknown[]) 
       section.removeEventListener("scroll", measureViewport);
       window.removeEventListener("resize", measureViewport);
     };
-  }, [isWindowing, measureViewport]);
-
-  return { sectionRef, treeRef, viewport, metrics };
+  }, [isWindowing, sectionRef, measureViewport]);
 }
