@@ -103,6 +103,7 @@ export function MarkdownEditor({
 
   useLayoutEffect(() => {
     const resolveImagePath = (path: string) => resolveImageSrc(noteFilePath, path);
+    const opensReady = !latest.current.isLoading;
     // The editor goes on the page empty and then takes the note in, so the
     // note is drawn once. (Taken in first, it was drawn by the new view and
     // then again when the view added the extensions' plugins.)
@@ -146,9 +147,8 @@ export function MarkdownEditor({
           latest.current.onChange(markdown, takenRevision.current);
         },
       },
-      !latest.current.isLoading,
+      opensReady,
     );
-    const opensReady = !latest.current.isLoading;
     writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath, { caretAtEnd: opensReady });
     knownMarkdown.current = latest.current.value;
     takenRevision.current = latest.current.textRevision;
@@ -249,12 +249,11 @@ export function MarkdownEditor({
   );
 }
 
-// Focuses the editor with the caret after the last character, in view.
-// (Focused here rather than through the editor's focus command, which waits
-// for the next frame.)
-// The caret is placed before the focus: focusing is a transaction too, and
-// may add the empty paragraph kept after a closing list or code block, which
-// is not where the note ends.
+// Focuses the editor with the caret after the last character, in view, at
+// once (the editor's focus command waits for the next frame). The caret is
+// placed before the focus: focusing is a transaction too, and may add the
+// empty paragraph kept after a closing list or code block, which is not
+// where the note ends.
 function focusAtEnd(editor: Editor): void {
   const { view } = editor;
   view.dispatch(view.state.tr.setSelection(Selection.atEnd(view.state.doc)));
