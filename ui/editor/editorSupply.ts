@@ -46,6 +46,8 @@ let spare: MadeEditor | null = null;
 
 function makeSpareWhenIdle(): void {
   const make = () => {
+    // A page being torn down (a test's page, say) needs no spare.
+    if (typeof window === "undefined" || typeof document === "undefined") return;
     if (!spare) spare = makeEditor();
   };
   if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(make, { timeout: 2000 });
