@@ -6,7 +6,9 @@
 // caret at its end and that frame painted, through the page's own path (the
 // App hands the text to MarkdownEditor, which builds the document), against
 // markdown-it rendering the same text into a plain contenteditable's
-// innerHTML with the caret placed likewise. Target: at most 1.5x.
+// innerHTML with the caret placed likewise. Target: at most 1.5x. A long
+// note opens with only its last screens laid out; in the real web view a
+// second line gives the time until every block of it is laid out.
 //  - Chromium: the harness page mounts the App over an in-memory notebook;
 //    the answer is timed as the stand-in native side hands it over.
 //  - The real web view (WebKitGTK: page-host under Xvfb and WebKitWebDriver,
@@ -28,7 +30,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openHarness } from "../ui/browser/editorHarness.mjs";
-import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, endRunAfter, freshHarnessPage, localDateKey, median, report, timeAppOpening } from "./lib/page_timing.mjs";
+import { EDITOR_READY, FRAME_TIMER, NOTE_WHOLE, PLAIN_BOX, endRunAfter, freshHarnessPage, localDateKey, median, report, timeAppOpening } from "./lib/page_timing.mjs";
 
 const OPENINGS = Number(process.env.OPENINGS ?? 5);
 // A 1 MB note takes seconds to open: fewer rounds keep the run short.
@@ -143,6 +145,15 @@ const OPEN_PREVIOUS_DAY = `
     requestAnimationFrame(poll);
   });`;
 
+// After an opening: the time from the note's answer until every block of it
+// is laid out (a long note shows the blocks above its last screens after
+// its opening frame).
+const UNTIL_WHOLE = `
+  return new Promise((resolve) => {
+    const check = () => (${NOTE_WHOLE} ? resolve(performance.now() - window.__answerAt) : setTimeout(check, 5));
+    check();
+  });`;
+
 async function runWebKit(samples) {
   const { makeHome, openPage } = await import("../e2e/lib/page_host.mjs");
   const { startXvfb } = await import("../e2e/lib/xvfb.mjs");
@@ -176,12 +187,14 @@ async function runWebKit(samples) {
         await session.execute(ANSWER_WATCH);
 
         const app = [];
+        const whole = [];
         for (let round = 0; round < webKitRoundsFor(size); round++) {
           if (round > 0) {
             await session.execute("document.querySelector('[aria-label=\"Go to today\"]').click();");
             await waitFor(() => showing("<= 1"), { ms: 600_000, what: "today's note again" });
           }
           app.push(await session.evaluate(OPEN_PREVIOUS_DAY, [text.length]));
+          whole.push(await session.evaluate(UNTIL_WHOLE));
         }
         // The plain box takes the page's place: the App is done with.
         await session.execute(`${markdownIt}\n;window.__markdownIt = markdownit();`);
@@ -195,6 +208,11 @@ async function runWebKit(samples) {
         }
         report("webkitgtk", `opening ${noteName(size)}, answer -> editable with caret, painted`, median(app),
           MARKDOWN_IT_BASELINE, median(base), OPENING_TARGET);
+        console.log(
+          `webkitgtk: opening ${noteName(size)}, answer -> every block laid out (blocks above the last screens ` +
+            `shown after the opening frame, a few at a time): ${median(whole).toFixed(2)} ms vs ${MARKDOWN_IT_BASELINE} ` +
+            `${median(base).toFixed(2)} ms = ${(median(whole) / median(base)).toFixed(2)}x (no target)`,
+        );
       } finally {
         await view.close();
         home.remove();

@@ -14,7 +14,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openHarness } from "../ui/browser/editorHarness.mjs";
-import { EDITOR_READY, FRAME_TIMER, PLAIN_BOX, endRunAfter, localDateKey, median, report } from "./lib/page_timing.mjs";
+import { EDITOR_READY, FRAME_TIMER, NOTE_WHOLE, PLAIN_BOX, endRunAfter, localDateKey, median, report } from "./lib/page_timing.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES ?? 40);
 const SIZES = (process.env.SIZES ?? "10000,100000,1000000").split(",").map(Number);
@@ -33,6 +33,8 @@ const TYPING_TARGET = 1.2;
 async function chromiumTyping(page, size) {
   await page.evaluate((bytes) => window.harness.mountAppWithToday(window.harness.sampleNote(bytes)), size);
   await page.waitForFunction(EDITOR_READY, null, { timeout: 600_000 });
+  // Typing in a long note, not in one still being laid out.
+  await page.waitForFunction(NOTE_WHOLE, null, { timeout: 600_000 });
   await page.evaluate(FRAME_TIMER);
   const typeKeys = async () => {
     await page.evaluate("window.__frameTimer.arm()");
@@ -95,7 +97,7 @@ async function runWebKit(samples) {
           "localStorage.setItem('kelpa.settings.v1', arguments[0]); window.__replaced = true; setTimeout(() => location.reload(), 0);",
           [JSON.stringify({ notebookPath: notebook })],
         );
-        const ready = () => session.execute(`return !window.__replaced && ${EDITOR_READY};`).catch(() => false);
+        const ready = () => session.execute(`return !window.__replaced && ${EDITOR_READY} && ${NOTE_WHOLE};`).catch(() => false);
         await waitFor(ready, { ms: 600_000, what: "the editor to show today's note" });
         await session.execute(FRAME_TIMER);
         const typeKeys = async () => {

@@ -86,6 +86,10 @@ export const EDITOR_READY = `(() => {
       content.contains(getSelection().anchorNode));
   })()`;
 
+// Whether every block of the open note is laid out: a long note opens with
+// only its last screens laid out and shows the rest within moments.
+export const NOTE_WHOLE = `(document.querySelector(".tiptap-content > .is-deferred-block") === null)`;
+
 export function localDateKey(date = new Date()) {
   const pad = (n) => String(n).padStart(2, "0");
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;

@@ -1,6 +1,7 @@
 // The note editor: Markdown in, formatted text on screen, Markdown out.
 import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { Editor } from "@tiptap/core";
+import { showAllDeferredBlocks, showDeferredBlocksInTurn } from "./deferredBlocks";
 import { takeEditor } from "./editorSupply";
 import { resolveImageSrc } from "./imagePaths";
 import {
@@ -95,6 +96,11 @@ export function MarkdownEditor({
   // or took in. A `value` equal to it is the editor's own and changes nothing.
   const knownMarkdown = useRef<string | EditorText>(value);
   const isTakingValue = useRef(false);
+  // Whether the last render showed the note loading: the value that ends a
+  // load is a note opening in this editor.
+  const wasLoading = useRef(isLoading);
+  // Stops showing the blocks a long note opened without (see deferredBlocks.ts).
+  const stopShowingDeferred = useRef<() => void>(() => undefined);
 
   // The editor draws straight into this element, once. (Handing a built
   // editor to a React wrapper moved its DOM and then set the node views and a
@@ -149,27 +155,43 @@ export function MarkdownEditor({
       },
       opensReady,
     );
-    writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath, { caretAtEnd: opensReady });
+    writeMarkdown.current = takeInMarkdown(instance, latest.current.value, resolveImagePath, openingAt(opensReady));
     knownMarkdown.current = latest.current.value;
     takenRevision.current = latest.current.textRevision;
     currentEditor.current = instance;
-    // A note that opens ready takes the caret at its end in the frame that
-    // first shows it: focusing on a later task cost a frame more, drawn
-    // without the caret.
-    if (opensReady && mount.current?.isConnected) {
-      focusAtEnd(instance);
-      focusedAtOpening.current = { instance, focusToken: latest.current.focusToken };
-    }
+    if (opensReady) showOpened(instance);
     setEditor(instance);
     return () => {
+      stopShowingDeferred.current();
       if (currentEditor.current === instance) currentEditor.current = null;
       instance.destroy();
     };
   }, [documentKey, noteFilePath]);
 
+  // How a note is taken in: one that opens ready starts with the caret at
+  // its end, and a long one with only its last screens laid out.
+  function openingAt(ready: boolean) {
+    return ready ? { caretAtEnd: true, screen: { viewport: window.innerHeight, width: window.innerWidth } } : {};
+  }
+
+  // A note that opens ready takes the caret at its end in the frame that
+  // first shows it (focusing on a later task cost a frame more, drawn
+  // without the caret), and the blocks it opened without are shown in turn.
+  function showOpened(instance: Editor) {
+    stopShowingDeferred.current();
+    const shell = mount.current;
+    if (!shell?.isConnected) return;
+    if (!instance.isEditable) instance.setEditable(true, false);
+    focusAtEnd(instance);
+    focusedAtOpening.current = { instance, focusToken: latest.current.focusToken };
+    stopShowingDeferred.current = showDeferredBlocksInTurn(instance.view, shell);
+  }
+
   // Value in: only a text that differs from the document replaces it, so the
   // editor's own reports never reset the caret or the undo history.
   useLayoutEffect(() => {
+    const opening = wasLoading.current && !isLoading;
+    wasLoading.current = isLoading;
     if (!editor || editor.isDestroyed) return;
     takenRevision.current = textRevision;
     if (value === textOf(knownMarkdown.current)) return;
@@ -188,13 +210,17 @@ export function MarkdownEditor({
       } else {
         // Taking in a new text is not an edit: undo must not bring back the
         // text it replaced.
-        writeMarkdown.current = takeInMarkdown(editor, value, resolveImagePath);
+        stopShowingDeferred.current();
+        writeMarkdown.current = takeInMarkdown(editor, value, resolveImagePath, openingAt(opening));
       }
     } finally {
       isTakingValue.current = false;
     }
     knownMarkdown.current = value;
-  }, [editor, value, noteFilePath, textRevision]);
+    // The note this editor waited for has come: it opens as a note made
+    // ready opens.
+    if (opening && !keepsView) showOpened(editor);
+  }, [editor, value, noteFilePath, textRevision, isLoading]);
 
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;
@@ -222,6 +248,7 @@ export function MarkdownEditor({
     if (!editor || isLoading || !revealText) return;
     const timer = window.setTimeout(() => {
       if (editor.isDestroyed) return;
+      if (mount.current) showAllDeferredBlocks(editor.view, mount.current);
       const range = findText(editor, revealText);
       if (!range) return;
       editor.chain().focus().setTextSelection(range).scrollIntoView().run();
@@ -257,6 +284,11 @@ export function MarkdownEditor({
 function focusAtEnd(editor: Editor): void {
   const { view } = editor;
   view.dispatch(view.state.tr.setSelection(Selection.atEnd(view.state.doc)));
+  // The page's selection goes there first too: focused with no selection in
+  // it, the web view puts the caret at the editor's first position, and
+  // looks for it through every block not laid out yet.
+  const end = view.domAtPos(view.state.selection.head);
+  document.getSelection()?.collapse(end.node, end.offset);
   view.focus();
   view.dispatch(view.state.tr.scrollIntoView());
 }

@@ -5,6 +5,7 @@ import Link from "@tiptap/extension-link";
 import TaskList from "@tiptap/extension-task-list";
 import Placeholder from "@tiptap/extension-placeholder";
 import { Markdown } from "tiptap-markdown";
+import { DeferredBlocks } from "./deferredBlocks";
 import { MarkdownImage } from "./imageNode";
 import { markdownLinkInputRule } from "./linkInputRule";
 import { InlineHtml, MarkdownSource, SoftBreak } from "./markdownNodes";
@@ -88,6 +89,7 @@ export function editorExtensions(resolveImagePath: (path: string) => string): An
     TaskList,
     MarkdownTaskItem.configure({ nested: true }),
     Placeholder.configure({ placeholder: PLACEHOLDER_TEXT }),
+    DeferredBlocks,
     MarkdownWithTightTaskLists.configure({
       html: false,
       transformPastedText: true,

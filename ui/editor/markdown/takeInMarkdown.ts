@@ -1,6 +1,7 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
 import { EditorState, Selection, TextSelection, type Transaction } from "@tiptap/pm/state";
+import { deferBlocksAboveEnd } from "../deferredBlocks";
 import { readMarkdown } from "./markdownDocument";
 
 export type MarkdownWriter = (doc: ProseMirrorNode) => string;
@@ -8,17 +9,21 @@ export type MarkdownWriter = (doc: ProseMirrorNode) => string;
 // Reads a note's text into the editor as a new document with a fresh undo
 // history, and returns the writer for that text: edits are written back
 // into it, leaving everything the user did not touch as it was.
-// With `caretAtEnd`, the caret starts after the last character.
+// With `caretAtEnd`, the caret starts after the last character; with
+// `screen` too, the blocks above the last few screens of a long note are
+// laid out later (see deferredBlocks.ts).
 export function takeInMarkdown(
   editor: Editor,
   text: string,
   resolveImagePath: (path: string) => string,
-  { caretAtEnd = false } = {},
+  { caretAtEnd = false, screen }: { caretAtEnd?: boolean; screen?: { viewport: number; width: number } } = {},
 ): MarkdownWriter {
   const markdown = readMarkdown(editor.schema, text, resolveImagePath);
   const { doc } = markdown;
   const selection = caretAtEnd ? Selection.atEnd(doc) : undefined;
-  editor.view.updateState(EditorState.create({ doc, selection, plugins: editor.state.plugins }));
+  let state = EditorState.create({ doc, selection, plugins: editor.state.plugins });
+  if (caretAtEnd && screen) state = deferBlocksAboveEnd(state, screen);
+  editor.view.updateState(state);
   return (doc) => markdown.write(doc);
 }
 

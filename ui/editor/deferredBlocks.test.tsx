@@ -1,0 +1,145 @@
+// A long note opens with only its last screens laid out: the blocks above
+// are in the document all along, are shown bottom up within moments, and all
+// at once when the user may move above them.
+import { act, render } from "@testing-library/react";
+import type { Editor } from "@tiptap/core";
+import { MarkdownEditor } from "./MarkdownEditor";
+import { DEFERRED_BLOCK_CLASS } from "./deferredBlocks";
+import { installLayoutStubs } from "../testing/domPolyfills";
+import { installFakeKelpa, removeFakeKelpa } from "../testing/fakeNotebook";
+
+beforeAll(installLayoutStubs);
+beforeEach(() => void installFakeKelpa());
+afterEach(() => {
+  vi.useRealTimers();
+  removeFakeKelpa();
+});
+
+function editorOnPage(): Editor {
+  const surface = document.querySelector(".tiptap-content") as (HTMLElement & { editor?: Editor }) | null;
+  if (!surface?.editor) throw new Error("no editor on screen");
+  return surface.editor;
+}
+
+const deferredBlocks = () => document.querySelectorAll(`.tiptap-content > .${DEFERRED_BLOCK_CLASS}`);
+const blocks = () => document.querySelector(".tiptap-content")!.children;
+
+// Sections of a heading, a paragraph, a list and a task list, as a note has.
+function longNote(sections: number): string {
+  const parts: string[] = [];
+  for (let i = 0; i < sections; i++) {
+    parts.push(`## Part ${i}`, `Words of part ${i}, *with* a [link](https://example.org/${i}).`, `- one ${i}\n- two ${i}`, `- [ ] task ${i}`);
+  }
+  return `${parts.join("\n\n")}\n\nThe end.\n`;
+}
+
+function openNote(value: string, onChange = vi.fn()) {
+  const shown = render(
+    <MarkdownEditor value={value} documentKey="/nb/long.md" noteFilePath="/nb/long.md" isLoading={false} onChange={onChange} onError={() => {}} />,
+  );
+  return { shown, editor: editorOnPage(), onChange };
+}
+
+// Runs the timers that show the deferred blocks, a turn at a time.
+function runTurns(turns = 400) {
+  for (let i = 0; i < turns && deferredBlocks().length > 0; i++) act(() => void vi.advanceTimersByTime(5));
+}
+
+test("a short note is laid out whole as it opens", () => {
+  vi.useFakeTimers();
+  openNote("# Title\n\nfirst\n\nlast\n");
+  expect(deferredBlocks()).toHaveLength(0);
+});
+
+test("a long note opens with its first block and its last screens laid out, caret at the end; the rest shows bottom up", () => {
+  vi.useFakeTimers();
+  const { editor } = openNote(longNote(200));
+  const all = blocks().length;
+  const deferred = [...deferredBlocks()];
+  expect(deferred.length).toBeGreaterThan(all / 2);
+  // The deferred ones are one run from the second block on.
+  const children = [...blocks()];
+  expect(children.indexOf(deferred[0])).toBe(1);
+  expect(children.indexOf(deferred.at(-1)!)).toBe(deferred.length);
+  expect(editor.state.selection.head).toBe(editor.state.doc.content.size - 1);
+  expect(editor.view.hasFocus()).toBe(true);
+
+  // Each turn shows the blocks just above the shown ones.
+  for (let waited = 0; waited < 1000 && deferredBlocks().length === deferred.length; waited += 5) {
+    act(() => void vi.advanceTimersByTime(5));
+  }
+  const left = deferredBlocks().length;
+  expect(left).toBeLessThan(deferred.length);
+  expect(left).toBeGreaterThan(0);
+  expect([...blocks()].indexOf(deferredBlocks()[0])).toBe(1);
+  expect([...blocks()].indexOf(deferredBlocks()[left - 1])).toBe(left);
+  runTurns();
+  expect(deferredBlocks()).toHaveLength(0);
+});
+
+test.each([
+  ["a wheel turn", (scroller: Element) => scroller.dispatchEvent(new WheelEvent("wheel", { bubbles: true }))],
+  ["a click", (scroller: Element) => scroller.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }))],
+  ["a key that moves the caret", (_: Element, content: Element) =>
+    content.dispatchEvent(new KeyboardEvent("keydown", { key: "PageUp", bubbles: true }))],
+  ["a shortcut", (_: Element, content: Element) =>
+    content.dispatchEvent(new KeyboardEvent("keydown", { key: "a", ctrlKey: true, bubbles: true }))],
+])("%s shows every deferred block at once", (_name, move) => {
+  vi.useFakeTimers();
+  openNote(longNote(200));
+  expect(deferredBlocks().length).toBeGreaterThan(0);
+  act(() => move(document.querySelector(".tiptap-scroll-shell")!, document.querySelector(".tiptap-content")!));
+  expect(deferredBlocks()).toHaveLength(0);
+});
+
+test("typing at the end leaves the deferred blocks to their turn, and the note is written whole", () => {
+  vi.useFakeTimers();
+  const note = longNote(200);
+  const { editor, onChange } = openNote(note);
+  const content = document.querySelector(".tiptap-content")!;
+  const before = deferredBlocks().length;
+  act(() => void content.dispatchEvent(new KeyboardEvent("keydown", { key: "x", bubbles: true })));
+  act(() => void editor.commands.insertContent("x"));
+  expect(deferredBlocks()).toHaveLength(before);
+  const written = onChange.mock.calls.at(-1)![0]();
+  expect(written).toBe(note.replace(/The end\.\n$/, "The end.x\n"));
+});
+
+test("an edit above the shown blocks (another program's, merged in) keeps the right blocks deferred", () => {
+  vi.useFakeTimers();
+  const { editor } = openNote(longNote(200));
+  const deferredTexts = () => [...deferredBlocks()].map((block) => block.textContent);
+  const before = deferredTexts();
+  // A new paragraph after the first block, inside the deferred run.
+  const afterFirst = editor.state.doc.firstChild!.nodeSize;
+  act(() => void editor.view.dispatch(editor.state.tr.insert(afterFirst, editor.schema.nodes.paragraph.create(null, editor.schema.text("new")))));
+  // The new block is laid out at once; the deferred ones stay so.
+  expect(deferredTexts()).toEqual(before);
+  runTurns();
+  expect(deferredBlocks()).toHaveLength(0);
+  expect(editor.getText()).toContain("new");
+});
+
+test("another note opened meanwhile stops the turns of the last one", () => {
+  vi.useFakeTimers();
+  const { shown } = openNote(longNote(200));
+  shown.rerender(
+    <MarkdownEditor value="# Short\n" documentKey="/nb/short.md" noteFilePath="/nb/short.md" isLoading={false} onChange={() => {}} onError={() => {}} />,
+  );
+  expect(() => runTurns()).not.toThrow();
+  expect(deferredBlocks()).toHaveLength(0);
+});
+
+test("a long note that arrives in an editor waiting for it opens as a note made ready does", () => {
+  vi.useFakeTimers();
+  const common = { documentKey: "/nb/long.md", noteFilePath: "/nb/long.md", onChange: () => {}, onError: () => {} };
+  const shown = render(<MarkdownEditor {...common} value="" isLoading />);
+  shown.rerender(<MarkdownEditor {...common} value={longNote(200)} isLoading={false} />);
+  const editor = editorOnPage();
+  expect(deferredBlocks().length).toBeGreaterThan(0);
+  expect(editor.isEditable).toBe(true);
+  expect(editor.view.hasFocus()).toBe(true);
+  expect(editor.state.selection.head).toBe(editor.state.doc.content.size - 1);
+  runTurns();
+  expect(deferredBlocks()).toHaveLength(0);
+});

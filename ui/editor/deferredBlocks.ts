@@ -1,0 +1,219 @@
+// A long note opens at its end, where the caret goes, and only its last few
+// screens are laid out before it is first painted: laying out every block
+// above them is most of what opening a long note costs in the web view, and
+// none of it can be seen yet. The blocks above are in the document and in
+// the page from the start (edited, saved, copied like any other); they are
+// only kept out of layout (`display: none`, by a node decoration, so the
+// editor draws them so itself) and then shown a few at a time, bottom up,
+// between the user's own input. Anything that could take the user above the
+// shown blocks (a scroll, a click, a key that moves the caret) shows them
+// all at once first.
+import { Extension } from "@tiptap/core";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { type EditorState, Plugin, PluginKey } from "@tiptap/pm/state";
+import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
+import "./deferredBlocks.css";
+
+export const DEFERRED_BLOCK_CLASS = "is-deferred-block";
+
+interface DeferredState {
+  decorations: DecorationSet;
+  // Blocks before this position are deferred (0: none).
+  hiddenEnd: number;
+}
+
+type DeferredMeta = { hideBefore: number } | { showFrom: number };
+
+const deferredKey = new PluginKey<DeferredState>("deferredBlocks");
+const NONE: DeferredState = { decorations: DecorationSet.empty, hiddenEnd: 0 };
+
+// The first block stays laid out: with none of the blocks before the shown
+// ones laid out, the web view's own search for the editor's first position
+// (which it makes on each frame after the caret moves) went through every
+// one of them.
+function hideBlocksBefore(doc: ProseMirrorNode, end: number): DeferredState {
+  const decorations: Decoration[] = [];
+  doc.forEach((node, offset, index) => {
+    if (index === 0 || offset + node.nodeSize > end) return;
+    decorations.push(Decoration.node(offset, offset + node.nodeSize, { class: DEFERRED_BLOCK_CLASS }));
+  });
+  return decorations.length ? { decorations: DecorationSet.create(doc, decorations), hiddenEnd: end } : NONE;
+}
+
+function showBlocksFrom(state: DeferredState, from: number): DeferredState {
+  if (from <= 0) return NONE;
+  const shown = state.decorations.find(from, state.hiddenEnd).filter((decoration) => decoration.from >= from);
+  return { decorations: state.decorations.remove(shown), hiddenEnd: from };
+}
+
+export const DeferredBlocks = Extension.create({
+  name: "deferredBlocks",
+  addProseMirrorPlugins() {
+    return [
+      new Plugin<DeferredState>({
+        key: deferredKey,
+        state: {
+          init: () => NONE,
+          apply(tr, value) {
+            const meta = tr.getMeta(deferredKey) as DeferredMeta | undefined;
+            if (meta && "hideBefore" in meta) return hideBlocksBefore(tr.doc, meta.hideBefore);
+            let next = value;
+            if (next.hiddenEnd > 0 && tr.docChanged) {
+              const decorations = next.decorations.map(tr.mapping, tr.doc);
+              next = { decorations, hiddenEnd: tr.mapping.map(next.hiddenEnd, -1) };
+            }
+            if (meta && "showFrom" in meta) next = showBlocksFrom(next, meta.showFrom);
+            return next;
+          },
+        },
+        props: {
+          decorations: (state) => deferredKey.getState(state)?.decorations,
+        },
+      }),
+    ];
+  },
+});
+
+// What a screen of text measures, erring short, so that at least the screens
+// wanted are laid out: a line is counted at 20 px and taken to hold a fifth
+// of the window's width in characters.
+const LINE_PX = 20;
+const BLOCK_GAP_PX = 4;
+
+function estimatedHeight(block: ProseMirrorNode, charsPerLine: number): number {
+  let height = BLOCK_GAP_PX;
+  const textblockHeight = (node: ProseMirrorNode) => {
+    const text = node.textContent;
+    const lines = node.type.spec.code ? text.split("\n").length : Math.max(1, Math.ceil(text.length / charsPerLine));
+    height += lines * LINE_PX + BLOCK_GAP_PX;
+  };
+  if (block.isTextblock) textblockHeight(block);
+  else
+    block.descendants((node) => {
+      if (!node.isTextblock) return true;
+      textblockHeight(node);
+      return false;
+    });
+  return height;
+}
+
+// The state with the blocks above its last `screens` screens deferred, for a
+// view `viewport` px tall and `width` px wide; the state as it was when the
+// whole note fits in them.
+export function deferBlocksAboveEnd(
+  state: EditorState,
+  { viewport, width, screens = 2 }: { viewport: number; width: number; screens?: number },
+): EditorState {
+  const wanted = Math.max(viewport, 400) * screens;
+  const charsPerLine = Math.max(40, Math.floor(width / 5));
+  const { doc } = state;
+  let height = 0;
+  let start = doc.content.size;
+  for (let index = doc.childCount - 1; index >= 0 && height < wanted; index--) {
+    const block = doc.child(index);
+    start -= block.nodeSize;
+    height += estimatedHeight(block, charsPerLine);
+  }
+  if (height < wanted || start <= 0) return state;
+  return state.apply(state.tr.setMeta(deferredKey, { hideBefore: start }).setMeta("addToHistory", false));
+}
+
+export function hasDeferredBlocks(state: EditorState): boolean {
+  return (deferredKey.getState(state)?.hiddenEnd ?? 0) > 0;
+}
+
+// The start of the block that holds the `count` blocks before `end`.
+function startOfBlocksBefore(doc: ProseMirrorNode, end: number, count: number): number {
+  const index = doc.resolve(end).index(0);
+  let start = end;
+  for (let i = index - 1; i >= 0 && i >= index - count; i--) start -= doc.child(i).nodeSize;
+  return start;
+}
+
+// Shows the deferred blocks from `from` on, keeping what is on screen where
+// it is: the shown blocks push the text below them down, and the scroll
+// follows by as much. Returns the milliseconds it took, layout included.
+function showFrom(view: EditorView, scroller: HTMLElement, from: number): number {
+  const started = performance.now();
+  const { hiddenEnd } = deferredKey.getState(view.state) ?? NONE;
+  const anchor = view.nodeDOM(hiddenEnd);
+  const anchorTop = anchor instanceof HTMLElement ? anchor.getBoundingClientRect().top : null;
+  view.dispatch(view.state.tr.setMeta(deferredKey, { showFrom: from }).setMeta("addToHistory", false));
+  if (anchorTop !== null && anchor instanceof HTMLElement && anchor.isConnected) {
+    const moved = anchor.getBoundingClientRect().top - anchorTop;
+    // The editor's shell scrolls in the panel; a page that lets the editor
+    // grow scrolls as a whole.
+    const scrolling = scroller.scrollHeight > scroller.clientHeight ? scroller : document.scrollingElement;
+    if (moved !== 0 && scrolling) scrolling.scrollTop += moved;
+  }
+  return performance.now() - started;
+}
+
+// Shows every deferred block now.
+export function showAllDeferredBlocks(view: EditorView, scroller: HTMLElement): void {
+  if (!view.isDestroyed && hasDeferredBlocks(view.state)) showFrom(view, scroller, 0);
+}
+
+// Keys that type or delete at the caret leave the deferred blocks alone;
+// any other key (one that moves the caret or the view, or a shortcut) may
+// need them on screen.
+function keyKeepsPlace(event: KeyboardEvent): boolean {
+  if (event.ctrlKey || event.metaKey || event.altKey) return false;
+  return event.key.length === 1 || ["Backspace", "Enter", "Shift", "Dead", "Process", "Unidentified"].includes(event.key);
+}
+
+// Shows the deferred blocks of `view`, a few at a time, from the bottom up,
+// once the opening frame is painted; all at once as soon as the user may
+// scroll or move up. Returns the function that stops it.
+export function showDeferredBlocksInTurn(view: EditorView, scroller: HTMLElement): () => void {
+  if (!hasDeferredBlocks(view.state)) return () => undefined;
+  // Each turn aims at this much work, so keys typed meanwhile wait no longer.
+  const TURN_MS = 8;
+  // The gaps let the page's other work (input, messages, the note's own
+  // tasks after opening) run first.
+  const AFTER_OPENING_MS = 50;
+  const BETWEEN_TURNS_MS = 4;
+  let blocksPerTurn = 16;
+  let timer: number | undefined;
+  let frame: number | undefined;
+  const savedAnchoring = scroller.style.overflowAnchor;
+  // The scroll is kept here; the engine's own anchoring would move it twice.
+  scroller.style.overflowAnchor = "none";
+
+  const stop = () => {
+    window.clearTimeout(timer);
+    if (frame !== undefined) window.cancelAnimationFrame?.(frame);
+    for (const type of USER_MOVES) scroller.removeEventListener(type, onUserMove, true);
+    scroller.style.overflowAnchor = savedAnchoring;
+  };
+  const finish = () => {
+    showAllDeferredBlocks(view, scroller);
+    stop();
+  };
+  const onUserMove = (event: Event) => {
+    if (event instanceof KeyboardEvent && keyKeepsPlace(event)) return;
+    finish();
+  };
+  const turn = () => {
+    if (view.isDestroyed) return stop();
+    const { hiddenEnd } = deferredKey.getState(view.state) ?? NONE;
+    if (hiddenEnd <= 0) return stop();
+    const took = showFrom(view, scroller, startOfBlocksBefore(view.state.doc, hiddenEnd, blocksPerTurn));
+    blocksPerTurn = Math.max(4, Math.min(2000, Math.round((blocksPerTurn * TURN_MS) / Math.max(took, 1))));
+    timer = window.setTimeout(turn, BETWEEN_TURNS_MS);
+  };
+  for (const type of USER_MOVES) scroller.addEventListener(type, onUserMove, true);
+  // After the opening frame is painted; a hidden window paints no frame, so
+  // a timer starts it there.
+  if (typeof window.requestAnimationFrame === "function") {
+    frame = window.requestAnimationFrame(() => {
+      frame = undefined;
+      window.clearTimeout(timer);
+      timer = window.setTimeout(turn, AFTER_OPENING_MS);
+    });
+  }
+  timer = window.setTimeout(turn, AFTER_OPENING_MS + 250);
+  return stop;
+}
+
+const USER_MOVES = ["wheel", "mousedown", "touchstart", "keydown"] as const;
