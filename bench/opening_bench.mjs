@@ -147,10 +147,11 @@ const OPEN_PREVIOUS_DAY = `
 
 // After an opening: the time from the note's answer until every block of it
 // is laid out (a long note shows the blocks above its last screens after
-// its opening frame).
+// its opening frame). Given up on after two minutes (NaN).
 const UNTIL_WHOLE = `
   return new Promise((resolve) => {
-    const check = () => (${NOTE_WHOLE} ? resolve(performance.now() - window.__answerAt) : setTimeout(check, 5));
+    const waited = () => performance.now() - window.__answerAt;
+    const check = () => (${NOTE_WHOLE} ? resolve(waited()) : waited() > 120000 ? resolve(NaN) : setTimeout(check, 5));
     check();
   });`;
 
@@ -209,8 +210,8 @@ async function runWebKit(samples) {
         report("webkitgtk", `opening ${noteName(size)}, answer -> editable with caret, painted`, median(app),
           MARKDOWN_IT_BASELINE, median(base), OPENING_TARGET);
         console.log(
-          `webkitgtk: opening ${noteName(size)}, answer -> every block laid out (blocks above the last screens ` +
-            `shown after the opening frame, a few at a time): ${median(whole).toFixed(2)} ms vs ${MARKDOWN_IT_BASELINE} ` +
+          `webkitgtk: opening ${noteName(size)}, answer -> every block laid out (the blocks above the last ` +
+            `screens shown just after the opening frame): ${median(whole).toFixed(2)} ms vs ${MARKDOWN_IT_BASELINE} ` +
             `${median(base).toFixed(2)} ms = ${(median(whole) / median(base)).toFixed(2)}x (no target)`,
         );
       } finally {

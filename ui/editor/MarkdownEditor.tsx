@@ -1,7 +1,7 @@
 // The note editor: Markdown in, formatted text on screen, Markdown out.
 import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { Editor } from "@tiptap/core";
-import { showAllDeferredBlocks, showDeferredBlocksInTurn } from "./deferredBlocks";
+import { showAllDeferredBlocks, showDeferredBlocksAfterOpening } from "./deferredBlocks";
 import { takeEditor } from "./editorSupply";
 import { resolveImageSrc } from "./imagePaths";
 import {
@@ -176,7 +176,7 @@ export function MarkdownEditor({
 
   // A note that opens ready takes the caret at its end in the frame that
   // first shows it (focusing on a later task cost a frame more, drawn
-  // without the caret), and the blocks it opened without are shown in turn.
+  // without the caret), and the blocks it opened without are shown after.
   function showOpened(instance: Editor) {
     stopShowingDeferred.current();
     const shell = mount.current;
@@ -184,7 +184,7 @@ export function MarkdownEditor({
     if (!instance.isEditable) instance.setEditable(true, false);
     focusAtEnd(instance);
     focusedAtOpening.current = { instance, focusToken: latest.current.focusToken };
-    stopShowingDeferred.current = showDeferredBlocksInTurn(instance.view, shell);
+    stopShowingDeferred.current = showDeferredBlocksAfterOpening(instance.view, shell);
   }
 
   // Value in: only a text that differs from the document replaces it, so the

@@ -1,6 +1,6 @@
 // A long note opens with only its last screens laid out: the blocks above
-// are in the document all along, are shown bottom up within moments, and all
-// at once when the user may move above them.
+// are in the document all along, and are shown just after the opening, or
+// as soon as the user may move above the shown ones.
 import { act, render } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
 import { MarkdownEditor } from "./MarkdownEditor";
@@ -40,9 +40,9 @@ function openNote(value: string, onChange = vi.fn()) {
   return { shown, editor: editorOnPage(), onChange };
 }
 
-// Runs the timers that show the deferred blocks, a turn at a time.
-function runTurns(turns = 400) {
-  for (let i = 0; i < turns && deferredBlocks().length > 0; i++) act(() => void vi.advanceTimersByTime(5));
+// Runs the timers until the deferred blocks are shown.
+function showTheRest() {
+  act(() => void vi.advanceTimersByTime(1000));
 }
 
 test("a short note is laid out whole as it opens", () => {
@@ -51,7 +51,7 @@ test("a short note is laid out whole as it opens", () => {
   expect(deferredBlocks()).toHaveLength(0);
 });
 
-test("a long note opens with its first block and its last screens laid out, caret at the end; the rest shows bottom up", () => {
+test("a long note opens with its first block and its last screens laid out, caret at the end; the rest shows just after", () => {
   vi.useFakeTimers();
   const { editor } = openNote(longNote(200));
   const all = blocks().length;
@@ -64,16 +64,9 @@ test("a long note opens with its first block and its last screens laid out, care
   expect(editor.state.selection.head).toBe(editor.state.doc.content.size - 1);
   expect(editor.view.hasFocus()).toBe(true);
 
-  // Each turn shows the blocks just above the shown ones.
-  for (let waited = 0; waited < 1000 && deferredBlocks().length === deferred.length; waited += 5) {
-    act(() => void vi.advanceTimersByTime(5));
-  }
-  const left = deferredBlocks().length;
-  expect(left).toBeLessThan(deferred.length);
-  expect(left).toBeGreaterThan(0);
-  expect([...blocks()].indexOf(deferredBlocks()[0])).toBe(1);
-  expect([...blocks()].indexOf(deferredBlocks()[left - 1])).toBe(left);
-  runTurns();
+  act(() => void vi.advanceTimersByTime(30));
+  expect(deferredBlocks()).toHaveLength(deferred.length);
+  act(() => void vi.advanceTimersByTime(400));
   expect(deferredBlocks()).toHaveLength(0);
 });
 
@@ -92,7 +85,7 @@ test.each([
   expect(deferredBlocks()).toHaveLength(0);
 });
 
-test("typing at the end leaves the deferred blocks to their turn, and the note is written whole", () => {
+test("typing at the end leaves the deferred blocks deferred, and the note is written whole", () => {
   vi.useFakeTimers();
   const note = longNote(200);
   const { editor, onChange } = openNote(note);
@@ -115,18 +108,18 @@ test("an edit above the shown blocks (another program's, merged in) keeps the ri
   act(() => void editor.view.dispatch(editor.state.tr.insert(afterFirst, editor.schema.nodes.paragraph.create(null, editor.schema.text("new")))));
   // The new block is laid out at once; the deferred ones stay so.
   expect(deferredTexts()).toEqual(before);
-  runTurns();
+  showTheRest();
   expect(deferredBlocks()).toHaveLength(0);
   expect(editor.getText()).toContain("new");
 });
 
-test("another note opened meanwhile stops the turns of the last one", () => {
+test("another note opened meanwhile stops the showing of the last one", () => {
   vi.useFakeTimers();
   const { shown } = openNote(longNote(200));
   shown.rerender(
     <MarkdownEditor value="# Short\n" documentKey="/nb/short.md" noteFilePath="/nb/short.md" isLoading={false} onChange={() => {}} onError={() => {}} />,
   );
-  expect(() => runTurns()).not.toThrow();
+  expect(() => showTheRest()).not.toThrow();
   expect(deferredBlocks()).toHaveLength(0);
 });
 
@@ -140,6 +133,6 @@ test("a long note that arrives in an editor waiting for it opens as a note made 
   expect(editor.isEditable).toBe(true);
   expect(editor.view.hasFocus()).toBe(true);
   expect(editor.state.selection.head).toBe(editor.state.doc.content.size - 1);
-  runTurns();
+  showTheRest();
   expect(deferredBlocks()).toHaveLength(0);
 });

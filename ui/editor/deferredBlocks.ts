@@ -4,10 +4,9 @@
 // none of it can be seen yet. The blocks above are in the document and in
 // the page from the start (edited, saved, copied like any other); they are
 // only kept out of layout (`display: none`, by a node decoration, so the
-// editor draws them so itself) and then shown a few at a time, bottom up,
-// between the user's own input. Anything that could take the user above the
-// shown blocks (a scroll, a click, a key that moves the caret) shows them
-// all at once first.
+// editor draws them so itself) and are shown just after the opening frame,
+// or sooner when the user may move above the shown ones (a scroll, a click,
+// a key that moves the caret).
 import { Extension } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { type EditorState, Plugin, PluginKey } from "@tiptap/pm/state";
@@ -122,19 +121,10 @@ export function hasDeferredBlocks(state: EditorState): boolean {
   return (deferredKey.getState(state)?.hiddenEnd ?? 0) > 0;
 }
 
-// The start of the block that holds the `count` blocks before `end`.
-function startOfBlocksBefore(doc: ProseMirrorNode, end: number, count: number): number {
-  const index = doc.resolve(end).index(0);
-  let start = end;
-  for (let i = index - 1; i >= 0 && i >= index - count; i--) start -= doc.child(i).nodeSize;
-  return start;
-}
-
 // Shows the deferred blocks from `from` on, keeping what is on screen where
 // it is: the shown blocks push the text below them down, and the scroll
-// follows by as much. Returns the milliseconds it took, layout included.
-function showFrom(view: EditorView, scroller: HTMLElement, from: number): number {
-  const started = performance.now();
+// follows by as much.
+function showFrom(view: EditorView, scroller: HTMLElement, from: number): void {
   const { hiddenEnd } = deferredKey.getState(view.state) ?? NONE;
   const anchor = view.nodeDOM(hiddenEnd);
   const anchorTop = anchor instanceof HTMLElement ? anchor.getBoundingClientRect().top : null;
@@ -146,7 +136,6 @@ function showFrom(view: EditorView, scroller: HTMLElement, from: number): number
     const scrolling = scroller.scrollHeight > scroller.clientHeight ? scroller : document.scrollingElement;
     if (moved !== 0 && scrolling) scrolling.scrollTop += moved;
   }
-  return performance.now() - started;
 }
 
 // Shows every deferred block now.
@@ -162,18 +151,15 @@ function keyKeepsPlace(event: KeyboardEvent): boolean {
   return event.key.length === 1 || ["Backspace", "Enter", "Shift", "Dead", "Process", "Unidentified"].includes(event.key);
 }
 
-// Shows the deferred blocks of `view`, a few at a time, from the bottom up,
-// once the opening frame is painted; all at once as soon as the user may
-// scroll or move up. Returns the function that stops it.
-export function showDeferredBlocksInTurn(view: EditorView, scroller: HTMLElement): () => void {
+// Shows the deferred blocks of `view` once the opening frame is painted, or
+// as soon as the user may scroll or move up. All at once: each block shown
+// lays out again those shown below it, so showing them a few at a time cost
+// many times the whole note's layout. Returns the function that stops it.
+export function showDeferredBlocksAfterOpening(view: EditorView, scroller: HTMLElement): () => void {
   if (!hasDeferredBlocks(view.state)) return () => undefined;
-  // Each turn aims at this much work, so keys typed meanwhile wait no longer.
-  const TURN_MS = 8;
-  // The gaps let the page's other work (input, messages, the note's own
-  // tasks after opening) run first.
+  // The page's own work after an opening (its effects, the frame's
+  // messages) goes first.
   const AFTER_OPENING_MS = 50;
-  const BETWEEN_TURNS_MS = 4;
-  let blocksPerTurn = 16;
   let timer: number | undefined;
   let frame: number | undefined;
   const savedAnchoring = scroller.style.overflowAnchor;
@@ -187,20 +173,12 @@ export function showDeferredBlocksInTurn(view: EditorView, scroller: HTMLElement
     scroller.style.overflowAnchor = savedAnchoring;
   };
   const finish = () => {
-    showAllDeferredBlocks(view, scroller);
     stop();
+    showAllDeferredBlocks(view, scroller);
   };
   const onUserMove = (event: Event) => {
     if (event instanceof KeyboardEvent && keyKeepsPlace(event)) return;
     finish();
-  };
-  const turn = () => {
-    if (view.isDestroyed) return stop();
-    const { hiddenEnd } = deferredKey.getState(view.state) ?? NONE;
-    if (hiddenEnd <= 0) return stop();
-    const took = showFrom(view, scroller, startOfBlocksBefore(view.state.doc, hiddenEnd, blocksPerTurn));
-    blocksPerTurn = Math.max(4, Math.min(2000, Math.round((blocksPerTurn * TURN_MS) / Math.max(took, 1))));
-    timer = window.setTimeout(turn, BETWEEN_TURNS_MS);
   };
   for (const type of USER_MOVES) scroller.addEventListener(type, onUserMove, true);
   // After the opening frame is painted; a hidden window paints no frame, so
@@ -209,10 +187,10 @@ export function showDeferredBlocksInTurn(view: EditorView, scroller: HTMLElement
     frame = window.requestAnimationFrame(() => {
       frame = undefined;
       window.clearTimeout(timer);
-      timer = window.setTimeout(turn, AFTER_OPENING_MS);
+      timer = window.setTimeout(finish, AFTER_OPENING_MS);
     });
   }
-  timer = window.setTimeout(turn, AFTER_OPENING_MS + 250);
+  timer = window.setTimeout(finish, AFTER_OPENING_MS + 250);
   return stop;
 }
 
