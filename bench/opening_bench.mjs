@@ -7,8 +7,8 @@
 // App hands the text to MarkdownEditor, which builds the document), against
 // markdown-it rendering the same text into a plain contenteditable's
 // innerHTML with the caret placed likewise. Target: at most 1.5x. A long
-// note opens with only its last screens laid out; in the real web view a
-// second line gives the time until every block of it is laid out.
+// note opens with only its last screens drawn and laid out; in the real web
+// view a second line gives the time until every block of it is.
 //  - Chromium: the harness page mounts the App over an in-memory notebook;
 //    the answer is timed as the stand-in native side hands it over.
 //  - The real web view (WebKitGTK: page-host under Xvfb and WebKitWebDriver,
@@ -146,8 +146,8 @@ const OPEN_PREVIOUS_DAY = `
   });`;
 
 // After an opening: the time from the note's answer until every block of it
-// is laid out (a long note shows the blocks above its last screens after
-// its opening frame). Given up on after two minutes (NaN).
+// is drawn and laid out (a long note draws the blocks above its last screens
+// after its opening frame). Given up on after two minutes (NaN).
 const UNTIL_WHOLE = `
   return new Promise((resolve) => {
     const waited = () => performance.now() - window.__answerAt;
@@ -210,8 +210,8 @@ async function runWebKit(samples) {
         report("webkitgtk", `opening ${noteName(size)}, answer -> editable with caret, painted`, median(app),
           MARKDOWN_IT_BASELINE, median(base), OPENING_TARGET);
         console.log(
-          `webkitgtk: opening ${noteName(size)}, answer -> every block laid out (the blocks above the last ` +
-            `screens shown just after the opening frame): ${median(whole).toFixed(2)} ms vs ${MARKDOWN_IT_BASELINE} ` +
+          `webkitgtk: opening ${noteName(size)}, answer -> every block drawn and laid out (the blocks above ` +
+            `the last screens drawn in a few turns after the opening frame): ${median(whole).toFixed(2)} ms vs ${MARKDOWN_IT_BASELINE} ` +
             `${median(base).toFixed(2)} ms = ${(median(whole) / median(base)).toFixed(2)}x (no target)`,
         );
       } finally {

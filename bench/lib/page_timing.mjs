@@ -86,8 +86,8 @@ export const EDITOR_READY = `(() => {
       content.contains(getSelection().anchorNode));
   })()`;
 
-// Whether every block of the open note is laid out: a long note opens with
-// only its last screens laid out and shows the rest within moments.
+// Whether every block of the open note is drawn and laid out: a long note
+// opens with only its last screens so and draws the rest within moments.
 export const NOTE_WHOLE = `(document.querySelector(".tiptap-content > .is-deferred-block") === null)`;
 
 export function localDateKey(date = new Date()) {

@@ -1,6 +1,7 @@
-// A long note opens with only its last screens laid out: the blocks above
-// are in the document all along, and are shown just after the opening, or
-// as soon as the user may move above the shown ones.
+// A long note opens with only its last screens drawn and laid out: the
+// blocks above are in the document all along, and are shown in a few turns
+// after the opening, or at once as soon as the user may move above the
+// shown ones.
 import { act, render } from "@testing-library/react";
 import type { Editor } from "@tiptap/core";
 import { MarkdownEditor } from "./MarkdownEditor";
@@ -51,7 +52,7 @@ test("a short note is laid out whole as it opens", () => {
   expect(deferredBlocks()).toHaveLength(0);
 });
 
-test("a long note opens with its first block and its last screens laid out, caret at the end; the rest shows just after", () => {
+test("a long note opens with its first block and its last screens drawn, caret at the end; the rest shows bottom up", () => {
   vi.useFakeTimers();
   const { editor } = openNote(longNote(200));
   const all = blocks().length;
@@ -63,11 +64,26 @@ test("a long note opens with its first block and its last screens laid out, care
   expect(children.indexOf(deferred.at(-1)!)).toBe(deferred.length);
   expect(editor.state.selection.head).toBe(editor.state.doc.content.size - 1);
   expect(editor.view.hasFocus()).toBe(true);
+  // A deferred block is drawn empty (but for one the editor had drawn
+  // already, the empty paragraph it starts with); the shown ones whole.
+  expect(deferred.filter((block) => block.textContent !== "").length).toBeLessThanOrEqual(1);
+  expect(blocks()[0].textContent).toBe("Part 0");
+  expect(blocks()[all - 1].textContent).toBe("The end.");
 
-  act(() => void vi.advanceTimersByTime(30));
-  expect(deferredBlocks()).toHaveLength(deferred.length);
-  act(() => void vi.advanceTimersByTime(400));
+  // The first turn shows the blocks just above the shown ones.
+  for (let waited = 0; waited < 1000 && deferredBlocks().length === deferred.length; waited += 5) {
+    act(() => void vi.advanceTimersByTime(5));
+  }
+  const left = deferredBlocks().length;
+  expect(left).toBeGreaterThan(0);
+  expect(left).toBeLessThan(deferred.length);
+  expect([...blocks()].indexOf(deferredBlocks()[left - 1])).toBe(left);
+  showTheRest();
   expect(deferredBlocks()).toHaveLength(0);
+  // Every block drawn as the document has it.
+  const texts: string[] = [];
+  editor.state.doc.forEach((block) => texts.push(block.textContent));
+  expect([...blocks()].map((block) => block.textContent)).toEqual(texts);
 });
 
 test.each([
@@ -98,19 +114,25 @@ test("typing at the end leaves the deferred blocks deferred, and the note is wri
   expect(written).toBe(note.replace(/The end\.\n$/, "The end.x\n"));
 });
 
-test("an edit above the shown blocks (another program's, merged in) keeps the right blocks deferred", () => {
+test("edits among the deferred blocks (another program's, merged in) are drawn whole once shown", () => {
   vi.useFakeTimers();
   const { editor } = openNote(longNote(200));
-  const deferredTexts = () => [...deferredBlocks()].map((block) => block.textContent);
-  const before = deferredTexts();
-  // A new paragraph after the first block, inside the deferred run.
+  const before = deferredBlocks().length;
+  const { schema } = editor;
+  // A new paragraph after the first block, and a deferred heading changed.
   const afterFirst = editor.state.doc.firstChild!.nodeSize;
-  act(() => void editor.view.dispatch(editor.state.tr.insert(afterFirst, editor.schema.nodes.paragraph.create(null, editor.schema.text("new")))));
-  // The new block is laid out at once; the deferred ones stay so.
-  expect(deferredTexts()).toEqual(before);
+  let tr = editor.state.tr.insert(afterFirst, schema.nodes.paragraph.create(null, schema.text("new")));
+  const heading = tr.doc.child(5);
+  let headingPos = 0;
+  for (let i = 0; i < 5; i++) headingPos += tr.doc.child(i).nodeSize;
+  tr = tr.insertText("!", headingPos + heading.nodeSize - 1);
+  act(() => void editor.view.dispatch(tr));
+  // The new block is drawn at once; the deferred ones stay deferred.
+  expect(deferredBlocks()).toHaveLength(before);
   showTheRest();
   expect(deferredBlocks()).toHaveLength(0);
-  expect(editor.getText()).toContain("new");
+  expect(blocks()[1].textContent).toBe("new");
+  expect(blocks()[5].textContent).toBe("Part 1!");
 });
 
 test("another note opened meanwhile stops the showing of the last one", () => {

@@ -1,16 +1,17 @@
 // A long note opens at its end, where the caret goes, and only its last few
-// screens are laid out before it is first painted: laying out every block
-// above them is most of what opening a long note costs in the web view, and
-// none of it can be seen yet. The blocks above are in the document and in
-// the page from the start (edited, saved, copied like any other); they are
-// only kept out of layout (`display: none`, by a node decoration, so the
-// editor draws them so itself) and are shown just after the opening frame,
-// or sooner when the user may move above the shown ones (a scroll, a click,
-// a key that moves the caret).
+// screens are drawn and laid out before it is first painted: drawing and
+// laying out every block above them is most of what opening a long note
+// costs, and none of it can be seen yet. The blocks above are in the
+// document from the start (edited, saved, copied like any other); on the
+// page each is an empty element kept out of layout (`display: none`), by a
+// node decoration and a node view, so the editor itself draws them so. They
+// are drawn in a few turns after the opening frame, bottom up, and all at
+// once as soon as the user may move above the shown ones (a scroll, a
+// click, a key that moves the caret).
 import { Extension } from "@tiptap/core";
-import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import type { NodeType, Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { type EditorState, Plugin, PluginKey } from "@tiptap/pm/state";
-import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
+import { Decoration, DecorationSet, type EditorView, type NodeView, type NodeViewConstructor } from "@tiptap/pm/view";
 import "./deferredBlocks.css";
 
 export const DEFERRED_BLOCK_CLASS = "is-deferred-block";
@@ -24,6 +25,7 @@ interface DeferredState {
 type DeferredMeta = { hideBefore: number } | { showFrom: number };
 
 const deferredKey = new PluginKey<DeferredState>("deferredBlocks");
+const DEFERRED_SPEC = { deferred: true };
 const NONE: DeferredState = { decorations: DecorationSet.empty, hiddenEnd: 0 };
 
 // The first block stays laid out: with none of the blocks before the shown
@@ -34,7 +36,7 @@ function hideBlocksBefore(doc: ProseMirrorNode, end: number): DeferredState {
   const decorations: Decoration[] = [];
   doc.forEach((node, offset, index) => {
     if (index === 0 || offset + node.nodeSize > end) return;
-    decorations.push(Decoration.node(offset, offset + node.nodeSize, { class: DEFERRED_BLOCK_CLASS }));
+    decorations.push(Decoration.node(offset, offset + node.nodeSize, { class: DEFERRED_BLOCK_CLASS }, DEFERRED_SPEC));
   });
   return decorations.length ? { decorations: DecorationSet.create(doc, decorations), hiddenEnd: end } : NONE;
 }
@@ -43,6 +45,23 @@ function showBlocksFrom(state: DeferredState, from: number): DeferredState {
   if (from <= 0) return NONE;
   const shown = state.decorations.find(from, state.hiddenEnd).filter((decoration) => decoration.from >= from);
   return { decorations: state.decorations.remove(shown), hiddenEnd: from };
+}
+
+// A deferred block is drawn as an empty element, and its text only once it
+// is shown (the editor then draws the block afresh, as it always draws it):
+// making the elements of blocks nobody sees yet was most of what is left of
+// opening a long note. Every other block is drawn as the editor draws it.
+function deferredBlockViews(types: Record<string, NodeType>): Record<string, NodeViewConstructor> {
+  const view: NodeViewConstructor = (_node, _view, _getPos, decorations) => {
+    if (!decorations.some((decoration) => (decoration as Decoration).spec === DEFERRED_SPEC)) {
+      // The editor's own drawing.
+      return null as unknown as NodeView;
+    }
+    return { dom: document.createElement("div"), update: () => false, ignoreMutation: () => true };
+  };
+  const views: Record<string, NodeViewConstructor> = {};
+  for (const [name, type] of Object.entries(types)) if (type.isBlock && name !== "doc") views[name] = view;
+  return views;
 }
 
 export const DeferredBlocks = Extension.create({
@@ -67,6 +86,7 @@ export const DeferredBlocks = Extension.create({
         },
         props: {
           decorations: (state) => deferredKey.getState(state)?.decorations,
+          nodeViews: deferredBlockViews(this.editor.schema.nodes),
         },
       }),
     ];
@@ -151,15 +171,16 @@ function keyKeepsPlace(event: KeyboardEvent): boolean {
   return event.key.length === 1 || ["Backspace", "Enter", "Shift", "Dead", "Process", "Unidentified"].includes(event.key);
 }
 
-// Shows the deferred blocks of `view` once the opening frame is painted, or
-// as soon as the user may scroll or move up. All at once: each block shown
-// lays out again those shown below it, so showing them a few at a time cost
-// many times the whole note's layout. Returns the function that stops it.
+// Shows the deferred blocks of `view` after the opening frame is painted, in
+// a few turns from the bottom up, between the page's other work; all at once
+// as soon as the user may scroll or move above the shown ones. Each turn
+// costs the blocks it shows and a share of the whole note's (the editor
+// walks its blocks, the web view lays out what follows), so the turns are
+// few: at most `TURNS`, of at least `MIN_BLOCKS_PER_TURN` blocks. Returns
+// the function that stops it.
 export function showDeferredBlocksAfterOpening(view: EditorView, scroller: HTMLElement): () => void {
   if (!hasDeferredBlocks(view.state)) return () => undefined;
-  // The page's own work after an opening (its effects, the frame's
-  // messages) goes first.
-  const AFTER_OPENING_MS = 50;
+  let blocksPerTurn = 0;
   let timer: number | undefined;
   let frame: number | undefined;
   const savedAnchoring = scroller.style.overflowAnchor;
@@ -172,26 +193,40 @@ export function showDeferredBlocksAfterOpening(view: EditorView, scroller: HTMLE
     for (const type of USER_MOVES) scroller.removeEventListener(type, onUserMove, true);
     scroller.style.overflowAnchor = savedAnchoring;
   };
-  const finish = () => {
+  const onUserMove = (event: Event) => {
+    if (event instanceof KeyboardEvent && keyKeepsPlace(event)) return;
     stop();
     showAllDeferredBlocks(view, scroller);
   };
-  const onUserMove = (event: Event) => {
-    if (event instanceof KeyboardEvent && keyKeepsPlace(event)) return;
-    finish();
+  const turn = () => {
+    const { hiddenEnd } = view.isDestroyed ? NONE : (deferredKey.getState(view.state) ?? NONE);
+    if (hiddenEnd <= 0) return stop();
+    const { doc } = view.state;
+    const index = doc.resolve(hiddenEnd).index(0);
+    blocksPerTurn ||= Math.max(MIN_BLOCKS_PER_TURN, Math.ceil(index / TURNS));
+    let from = hiddenEnd;
+    for (let i = index - 1; i >= 0 && i >= index - blocksPerTurn; i--) from -= doc.child(i).nodeSize;
+    showFrom(view, scroller, from);
+    if (!hasDeferredBlocks(view.state)) return stop();
+    timer = window.setTimeout(turn, BETWEEN_TURNS_MS);
   };
   for (const type of USER_MOVES) scroller.addEventListener(type, onUserMove, true);
-  // After the opening frame is painted; a hidden window paints no frame, so
-  // a timer starts it there.
+  // After the opening frame is painted, and the page's own work after an
+  // opening (its effects, the frame's messages); a hidden window paints no
+  // frame, so a timer starts it there.
   if (typeof window.requestAnimationFrame === "function") {
     frame = window.requestAnimationFrame(() => {
       frame = undefined;
       window.clearTimeout(timer);
-      timer = window.setTimeout(finish, AFTER_OPENING_MS);
+      timer = window.setTimeout(turn, AFTER_OPENING_MS);
     });
   }
-  timer = window.setTimeout(finish, AFTER_OPENING_MS + 250);
+  timer = window.setTimeout(turn, AFTER_OPENING_MS + 250);
   return stop;
 }
 
+const TURNS = 8;
+const MIN_BLOCKS_PER_TURN = 200;
+const AFTER_OPENING_MS = 50;
+const BETWEEN_TURNS_MS = 4;
 const USER_MOVES = ["wheel", "mousedown", "touchstart", "keydown"] as const;

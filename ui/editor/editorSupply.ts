@@ -1,6 +1,8 @@
 // Editors made ahead of need. Making one (its extensions, schema, plugins and
 // view) costs about as much as drawing a short note, so each note that opens
-// takes an editor made while the page was idle, and opening only draws it.
+// takes an editor made before, and opening only draws it. The next one is
+// made as soon as the note that took the last is on screen: going through
+// the days one after another, the page is never idle long enough.
 // Every note still gets an editor of its own: nothing of one note's editor
 // (its history, its pending pastes) can reach the next.
 import { Editor, type EditorEvents } from "@tiptap/core";
@@ -44,14 +46,22 @@ function makeEditor(): MadeEditor {
 
 let spare: MadeEditor | null = null;
 
-function makeSpareWhenIdle(): void {
+function makeSpareSoon(): void {
   const make = () => {
     // A page being torn down (a test's page, say) needs no spare.
     if (typeof window === "undefined" || typeof document === "undefined") return;
     if (!spare) spare = makeEditor();
   };
-  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(make, { timeout: 2000 });
-  else window.setTimeout(make, 200);
+  // A little after the frame that shows the note taken, so that what the
+  // page has left to do for that frame goes first; a page that draws no
+  // frames (a hidden window, a test's page) makes it on a timer.
+  const timer = window.setTimeout(make, 200);
+  if (typeof window.requestAnimationFrame === "function") {
+    window.requestAnimationFrame(() => {
+      window.clearTimeout(timer);
+      window.setTimeout(make, 16);
+    });
+  }
 }
 
 // An editor for one note, empty, its view placed at the end of `place`.
@@ -61,9 +71,9 @@ export function takeEditor(place: HTMLElement, callbacks: EditorCallbacks, edita
   made.give(callbacks);
   if (!editable) made.editor.setEditable(false, false);
   place.appendChild(made.editor.view.dom);
-  makeSpareWhenIdle();
+  makeSpareSoon();
   return made.editor;
 }
 
 // The first note need not wait either.
-if (typeof window !== "undefined" && typeof document !== "undefined") makeSpareWhenIdle();
+if (typeof window !== "undefined" && typeof document !== "undefined") makeSpareSoon();
