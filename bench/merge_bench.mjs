@@ -5,7 +5,8 @@
 // Merge: the three texts (the base, the editor's with a word added near the
 // start, the disk's with a word added near the end) -> merged, and the
 // merged text taken into the open editor keeping the caret (MarkdownEditor
-// with keepsView, as the page does), that frame painted.
+// with keepsView, as the page does), that frame painted. The note has been
+// open a while: every block of it is drawn.
 // Opening: the open answer reaching the page -> the note editable with the
 // caret at its end and that frame painted, through the App (as
 // opening_bench.mjs measures it).
@@ -13,7 +14,7 @@
 // Runs in headless Chromium (the harness page). SIZES picks the notes.
 // Run: node bench/merge_bench.mjs
 import { openHarness } from "../ui/browser/editorHarness.mjs";
-import { EDITOR_READY, endRunAfter, freshHarnessPage, median, report, timeAppOpening } from "./lib/page_timing.mjs";
+import { EDITOR_READY, NOTE_WHOLE, endRunAfter, freshHarnessPage, median, report, timeAppOpening } from "./lib/page_timing.mjs";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const SIZES = (process.env.SIZES ?? "100000").split(",").map(Number);
@@ -39,6 +40,10 @@ async function merging(page, size) {
       window.harness.mountEditor({ value: window.__texts.ours });
     }, size);
     await page.waitForFunction(EDITOR_READY, null, { timeout: 600_000 });
+    // Another program's edit reaches a note open for a while: every block of
+    // it drawn (a long note draws those above its last screens just after
+    // opening).
+    await page.waitForFunction(NOTE_WHOLE, null, { timeout: 600_000 });
     times.push(
       await page.evaluate(() => {
         const { base, ours, theirs } = window.__texts;
