@@ -195,7 +195,8 @@ export function MarkdownEditor({
     if (!editor || editor.isDestroyed) return;
     takenRevision.current = textRevision;
     if (value === textOf(knownMarkdown.current)) return;
-    if (value === writeMarkdown.current!(editor.state.doc)) {
+    const shownText = writeMarkdown.current!(editor.state.doc);
+    if (value === shownText) {
       knownMarkdown.current = value;
       return;
     }
@@ -205,7 +206,7 @@ export function MarkdownEditor({
       if (keepsView) {
         const shell = mount.current;
         const scrolled = shell?.scrollTop ?? 0;
-        writeMarkdown.current = takeInMarkdownKeepingView(editor, value, resolveImagePath);
+        writeMarkdown.current = takeInMarkdownKeepingView(editor, value, resolveImagePath, shownText);
         if (shell) shell.scrollTop = scrolled;
       } else {
         // Taking in a new text is not an edit: undo must not bring back the

@@ -74,26 +74,40 @@ export function appendMarkdown(editor: Editor, text: string, resolveImagePath: (
 // the change goes in as one step that undo skips. When that step would not
 // give exactly the text's document, the editor takes the text in afresh,
 // with the caret placed where it was relative to the change.
+//
+// `shown` is the Markdown the editor's document stands for now. The change
+// is then found between that text and the new one, and made where it lies
+// in the document: what the document holds beyond its Markdown (an empty
+// line the user just opened, with the caret in it) stays as it is.
 export function takeInMarkdownKeepingView(
   editor: Editor,
   text: string,
   resolveImagePath: (path: string) => string,
+  shown?: string,
 ): MarkdownWriter {
   const markdown = readMarkdown(editor.schema, text, resolveImagePath);
   const writer: MarkdownWriter = (doc) => markdown.write(doc);
   const { state } = editor;
+  const relative = shown === undefined ? null : changeOnDocument(readMarkdown(editor.schema, shown, resolveImagePath).doc, markdown.doc, state.doc);
+  if (relative) {
+    const step = state.tr.replace(relative.from, relative.to, markdown.doc.slice(relative.start, relative.end));
+    step.setMeta("addToHistory", false);
+    // What Markdown cannot hold (a line break the user's new line starts
+    // with, before they type on it) may write the text with a blank line
+    // more or less: it still reads as the same note.
+    const written = markdown.write(step.doc);
+    if (written === text || readMarkdown(editor.schema, written, resolveImagePath).doc.eq(markdown.doc)) {
+      keepCaretBeforeArrival(state, step, relative.from, relative.to);
+      editor.view.dispatch(step);
+      return writer;
+    }
+  }
   const start = state.doc.content.findDiffStart(markdown.doc.content);
   if (start === null) {
     // The same document: the view stays whole, the text now stands for it.
     return markdown.write(state.doc) === text ? writer : takeInMarkdown(editor, text, resolveImagePath);
   }
-  let { a: endOld, b: endNew } = state.doc.content.findDiffEnd(markdown.doc.content)!;
-  // Repeated text can make the common end reach back past the common start.
-  const overlap = start - Math.min(endOld, endNew);
-  if (overlap > 0) {
-    endOld += overlap;
-    endNew += overlap;
-  }
+  const { a: endOld, b: endNew } = diffEnd(state.doc, markdown.doc, start);
   const step = state.tr.replace(start, endOld, markdown.doc.slice(start, endNew)).setMeta("addToHistory", false);
   const caret = state.selection.head;
   if (step.doc.eq(markdown.doc) && markdown.write(step.doc) === text) {
@@ -106,6 +120,49 @@ export function takeInMarkdownKeepingView(
   const selection = TextSelection.near(doc.resolve(Math.max(0, Math.min(moved, doc.content.size))));
   editor.view.updateState(EditorState.create({ doc, selection, plugins: editor.state.plugins }));
   return writer;
+}
+
+// Where two documents stop being alike from their ends, once they differ
+// from `start` on. Repeated text can make the common end reach back past
+// the common start.
+function diffEnd(a: ProseMirrorNode, b: ProseMirrorNode, start: number): { a: number; b: number } {
+  let { a: endA, b: endB } = a.content.findDiffEnd(b.content)!;
+  const overlap = start - Math.min(endA, endB);
+  if (overlap > 0) {
+    endA += overlap;
+    endB += overlap;
+  }
+  return { a: endA, b: endB };
+}
+
+// The change from `shownDoc` (the document the shown Markdown reads as) to
+// `target`, placed in `doc` (the editor's document, which the shown
+// Markdown was written from): `start`..`end` of the target replace
+// `from`..`to` of the document. The document may differ from the shown
+// Markdown's own reading where Markdown holds nothing (an empty paragraph);
+// a change that lands right where such a difference starts goes before it
+// (the other program's text first, the user's line and caret after it).
+// Null when the change runs into that difference, which is then left to
+// the plain reading.
+function changeOnDocument(
+  shownDoc: ProseMirrorNode,
+  target: ProseMirrorNode,
+  doc: ProseMirrorNode,
+): { start: number; end: number; from: number; to: number } | null {
+  const start = shownDoc.content.findDiffStart(target.content);
+  if (start === null) return null;
+  const { a: endShown, b: end } = diffEnd(shownDoc, target, start);
+  const apart = shownDoc.content.findDiffStart(doc.content);
+  if (apart === null) return { start, end, from: start, to: endShown };
+  const { a: apartEndShown, b: apartEnd } = diffEnd(shownDoc, doc, apart);
+  // (Inside a line, the difference is the user's own typing at its end, a
+  // space Markdown drops: the plain reading below keeps it before the caret.)
+  if (endShown < apart || (endShown === apart && !doc.resolve(apart).parent.isTextblock)) {
+    return { start, end, from: start, to: endShown };
+  }
+  const shift = apartEnd - apartEndShown;
+  if (start >= apartEndShown) return { start, end, from: start + shift, to: endShown + shift };
+  return null;
 }
 
 // Text that lands right at the caret goes after it: the next keys carry on
