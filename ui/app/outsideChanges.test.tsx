@@ -273,3 +273,162 @@ test("keys typed where the other program's edit lands, before it is drawn, go to
   expect(notebook.contentOf(copy)).toBe("One!\n\nTwo. mine\n");
   expect(errorLine()).toBe(conflictMessage(NOTEBOOK, notebook.filePathOf(copy)));
 });
+
+// Another program appends a line just as the user starts a new one: the
+// append lands at each moment of the page's work, with the first keys of
+// the new line typed in that moment. Every key ends in the note, with the
+// other program's line, and no copy is made: neither side collides.
+describe("a line appended while the user starts a new line", () => {
+  const appendLine = () => notebook.writeDaily(TODAY, `${notebook.daily.get(TODAY)}Appended\n`);
+  const reportChange = () => fake.emit(NATIVE_EVENTS.noteChanged);
+  // Keys as the editor takes them: Return splits the paragraph at the caret.
+  const press = (keys: string) => {
+    for (const key of keys) {
+      const instance = editor();
+      if (key === "\n") instance.commands.enter();
+      else instance.view.dispatch(instance.state.tr.insertText(key));
+    }
+  };
+  // A save whose file is written at once and whose answer waits for the
+  // returned call.
+  const saveAnsweringLater = () => {
+    const save = fake.handlers.get("save_note")!;
+    const answers: (() => void)[] = [];
+    fake.on("save_note", (args) => {
+      const result = save(args);
+      return new Promise((answer) => answers.push(() => answer(result)));
+    });
+    return () => {
+      fake.on("save_note", save);
+      answers.splice(0).forEach((answer) => answer());
+    };
+  };
+  const typeAndSaveMore = async () => {
+    await act(async () => press(" more"));
+  };
+
+  // Each moment appends, reports the change and types `keys` inside it.
+  const moments: Record<string, { before?: () => Promise<void>; run: (keys: string) => Promise<void> }> = {
+    "drawn before the keys": {
+      run: async (keys) => {
+        appendLine();
+        act(reportChange);
+        await advance(0);
+        await act(async () => press(keys));
+      },
+    },
+    "being checked (its version asked)": {
+      run: async (keys) => {
+        appendLine();
+        fake.hold("watch_note");
+        act(reportChange);
+        await act(async () => press(keys));
+        fake.unhold("watch_note");
+        fake.release("watch_note");
+      },
+    },
+    "being read": {
+      run: async (keys) => {
+        appendLine();
+        fake.hold("open_daily_note");
+        act(reportChange);
+        await advance(0);
+        await act(async () => press(keys));
+        fake.unhold("open_daily_note");
+        fake.release("open_daily_note");
+      },
+    },
+    "merged, not yet drawn": {
+      run: async (keys) => {
+        appendLine();
+        await act(async () => {
+          reportChange();
+          await vi.advanceTimersByTimeAsync(0);
+          press(keys);
+        });
+      },
+    },
+    "landing while a save is on its way": {
+      before: typeAndSaveMore,
+      run: async (keys) => {
+        fake.hold("save_note");
+        await advance(400);
+        appendLine();
+        act(reportChange);
+        await act(async () => press(keys));
+        fake.unhold("save_note");
+        fake.release("save_note");
+      },
+    },
+    "landing just after a save wrote, before it answered": {
+      before: typeAndSaveMore,
+      run: async (keys) => {
+        const answer = saveAnsweringLater();
+        await advance(400);
+        appendLine();
+        act(reportChange);
+        await act(async () => press(keys));
+        answer();
+      },
+    },
+    "found by a save, which reads the note again to merge": {
+      before: typeAndSaveMore,
+      run: async (keys) => {
+        appendLine();
+        fake.hold("open_daily_note");
+        await advance(400);
+        await act(async () => press(keys));
+        fake.unhold("open_daily_note");
+        fake.release("open_daily_note");
+      },
+    },
+  };
+
+  // The other program's line drawn before the keys lands after the caret,
+  // so Return splits before it; in every other moment it is in the note
+  // before the user's new line.
+  const expected = (moment: string) => {
+    const first = moments[moment].before ? "Morning notes more" : "Morning notes";
+    return moment === "drawn before the keys" ? `${first}\n\ntyped\nAppended\n` : `${first}\nAppended\n\ntyped\n`;
+  };
+
+  test.each(Object.keys(moments).flatMap((moment) => [
+    [moment, "\n", "typed"],
+    [moment, "\ntyp", "ed"],
+  ]))("%s, with %j typed in that moment", async (moment, keys, rest) => {
+    notebook.writeDaily(TODAY, "Morning notes\n");
+    await start();
+    await act(async () => void editor().commands.focus("end"));
+    await moments[moment].before?.();
+    await moments[moment].run(keys);
+    await advance(0);
+    await act(async () => press(rest));
+    await advance(400);
+    await advance(400);
+    expect(notebook.daily.get(TODAY)).toBe(expected(moment));
+    expect(editor().getText()).toBe(expected(moment).trimEnd().replace(/(?<!\n)\n(?!\n)/g, " "));
+    expect(conflictCopies()).toEqual([]);
+    expect(errorLine()).toBeNull();
+  });
+});
+
+test("a line appended just after kelpa's save wrote, before the save answered, is shown once it answers", async () => {
+  notebook.writeDaily(TODAY, "Morning notes\n");
+  await start();
+  await typeInEditor(" more");
+  const save = fake.handlers.get("save_note")!;
+  let answer = () => undefined as void;
+  fake.on("save_note", (args) => {
+    const result = save(args);
+    return new Promise((resolve) => (answer = () => resolve(result)));
+  });
+  await advance(400);
+  notebook.writeDaily(TODAY, `${notebook.daily.get(TODAY)}Appended\n`);
+  act(() => fake.emit(NATIVE_EVENTS.noteChanged));
+  await advance(50);
+  fake.on("save_note", save);
+  await act(async () => answer());
+  await advance(50);
+  expect(editor().getText()).toBe("Morning notes more Appended");
+  expect(notebook.daily.get(TODAY)).toBe("Morning notes more\nAppended\n");
+});

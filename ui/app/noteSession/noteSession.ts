@@ -54,6 +54,8 @@ export class NoteSession {
   // Counts the texts put into the editor (`textRevision`).
   private revision = 0;
   private readonly editorTexts = new EditorTexts();
+  // A disk check waits for the saves on their way.
+  private checkPending = false;
 
   constructor(private readonly host: NoteSessionHost) {
     this.autosave = new Autosave(
@@ -349,12 +351,12 @@ export class NoteSession {
     const notebookPath = this.host.notebookPath();
     const note = this.live.activeNote;
     if (!notebookPath || !note || this.live.isLoading) return;
-    if (!force && this.autosave.isSending()) return;
+    if (!force && this.autosave.isSending()) return this.checkAfterSaves();
     const fresh = await readAgainIfChanged(notebookPath, note, force);
     if (!fresh) return;
     const now = this.live.activeNote;
     if (this.live.isLoading || now?.filePath !== note.filePath) return;
-    if (!force && this.autosave.isSending()) return;
+    if (!force && this.autosave.isSending()) return this.checkAfterSaves();
     if (!force && this.hasUnsavedEdits() && fresh.content !== now.content) {
       this.mergeUnsaved(now, fresh);
       return;
@@ -365,10 +367,30 @@ export class NoteSession {
       this.setNote({ ...now, version: fresh.version, updatedAtMs: fresh.updatedAtMs, otherVersions: fresh.otherVersions });
       return;
     }
-    // A fresh document: a new editor, so undo never mixes in the other
-    // program's text.
     this.setNote(fresh);
-    this.replaceText(fresh.content, { fromDisk: true });
+    if (force) {
+      // The editor's text is safe in a copy: a fresh document, a new
+      // editor, so undo never mixes in the other program's text.
+      this.replaceText(fresh.content, { fromDisk: true });
+      return;
+    }
+    // Nothing was unsaved when the text was read, but keys may come before
+    // it is drawn (or leave nothing in the Markdown yet, as a new empty
+    // line does): the editor takes the other program's edit in as a change
+    // of what it shows, keeping them, and the caret where it is.
+    this.replaceText(fresh.content, { merged: true });
+  }
+
+  // A change reported while a save is on its way is left to that save when
+  // the save finds it; one that lands just after the save wrote is read
+  // once every save sent has answered.
+  private checkAfterSaves(): void {
+    if (this.checkPending) return;
+    this.checkPending = true;
+    void this.autosave.settled().then(() => {
+      this.checkPending = false;
+      this.checkDisk();
+    });
   }
 
   // The editor's unsaved text joined with the other program's, based on
