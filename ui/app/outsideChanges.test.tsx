@@ -338,6 +338,19 @@ describe("a line appended while the user starts a new line", () => {
         fake.release("open_daily_note");
       },
     },
+    "being read when the keys' save is due": {
+      run: async (keys) => {
+        appendLine();
+        fake.hold("open_daily_note");
+        act(reportChange);
+        await advance(0);
+        await act(async () => press(keys));
+        // The save goes out while the note is read, and finds it changed.
+        await advance(400);
+        fake.unhold("open_daily_note");
+        fake.releaseAll();
+      },
+    },
     "merged, not yet drawn": {
       run: async (keys) => {
         appendLine();
