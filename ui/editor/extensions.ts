@@ -10,6 +10,7 @@ import { MarkdownImage } from "./imageNode";
 import { markdownLinkInputRule } from "./linkInputRule";
 import { InlineHtml, MarkdownSource, SoftBreak } from "./markdownNodes";
 import { MarkdownTaskItem } from "./taskItem";
+import { ArrivalAfterCaret } from "./arrivalAfterCaret";
 
 export const PLACEHOLDER_TEXT = "Start writing…";
 
@@ -90,6 +91,7 @@ export function editorExtensions(resolveImagePath: (path: string) => string): An
     MarkdownTaskItem.configure({ nested: true }),
     Placeholder.configure({ placeholder: PLACEHOLDER_TEXT }),
     DeferredBlocks,
+    ArrivalAfterCaret,
     MarkdownWithTightTaskLists.configure({
       html: false,
       transformPastedText: true,

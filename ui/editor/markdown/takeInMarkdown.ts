@@ -1,6 +1,7 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
 import { EditorState, Selection, TextSelection, type Transaction } from "@tiptap/pm/state";
+import { arrivalKey, caretBefore } from "../arrivalAfterCaret";
 import { deferBlocksAboveEnd } from "../deferredBlocks";
 import { readMarkdown } from "./markdownDocument";
 
@@ -97,8 +98,7 @@ export function takeInMarkdownKeepingView(
     // more or less: it still reads as the same note.
     const written = markdown.write(step.doc);
     if (written === text || readMarkdown(editor.schema, written, resolveImagePath).doc.eq(markdown.doc)) {
-      keepCaretBeforeArrival(state, step, relative.from, relative.to);
-      editor.view.dispatch(step);
+      takeInChange(editor, state, step, relative.from, relative.to);
       return writer;
     }
   }
@@ -111,8 +111,7 @@ export function takeInMarkdownKeepingView(
   const step = state.tr.replace(start, endOld, markdown.doc.slice(start, endNew)).setMeta("addToHistory", false);
   const caret = state.selection.head;
   if (step.doc.eq(markdown.doc) && markdown.write(step.doc) === text) {
-    keepCaretBeforeArrival(state, step, start, endOld);
-    editor.view.dispatch(step);
+    takeInChange(editor, state, step, start, endOld);
     return writer;
   }
   const moved = caret <= start ? caret : caret >= endOld ? caret + endNew - endOld : endNew;
@@ -163,6 +162,22 @@ function changeOnDocument(
   const shift = apartEnd - apartEndShown;
   if (start >= apartEndShown) return { start, end, from: start + shift, to: endShown + shift };
   return null;
+}
+
+// Dispatches `step`, which put another program's text in place of
+// `from`..`to` of the document in `state`, keeping the caret before text
+// that lands at it; that text is then known as text that arrived after the
+// caret.
+function takeInChange(editor: Editor, state: EditorState, step: Transaction, from: number, to: number): void {
+  const replaced = step.steps.length;
+  // The arrived text, once the replace step is made.
+  const arrivedEnd = step.mapping.map(to, 1);
+  keepCaretBeforeArrival(state, step, from, to);
+  const after = step.mapping.slice(replaced);
+  const arrival = { start: after.map(from, 1), end: after.map(arrivedEnd, -1) };
+  const { empty, head } = step.selection;
+  if (empty && arrival.start < arrival.end && caretBefore(step.doc, head, arrival.start)) step.setMeta(arrivalKey, arrival);
+  editor.view.dispatch(step);
 }
 
 // Text that lands right at the caret goes after it: the next keys carry on
