@@ -79,10 +79,14 @@ describe("a line appended by another program as the user starts a new line", () 
           assert.deepEqual(conflictCopies(), [], `${tryName}: no conflict copy; the note holds ${JSON.stringify(onDisk())}`);
         }
         // Each side's lines, in the order written, and nothing typed lost
-        // or split.
+        // or split; no try's line after a later try's.
         const lines = linesOnDisk();
         assert.deepEqual(lines.filter((line) => line.startsWith("typed")), userLines, onDisk());
         assert.deepEqual(lines.filter((line) => line.startsWith("outside")), otherLines, onDisk());
+        const tries = lines
+          .map((line) => (line.startsWith("typed") ? userLines.indexOf(line) : otherLines.indexOf(line)))
+          .filter((index) => index >= 0);
+        assert.deepEqual(tries, [...tries].sort((a, b) => a - b), onDisk());
         assert.equal(lines[0], "Morning notes");
         assert.equal(await journey.errorLine(), null);
         await waitFor(async () => ((await journey.editorText()) ?? "").includes(otherLines.at(-1)), {

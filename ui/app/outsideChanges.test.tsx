@@ -30,6 +30,12 @@ async function typeInEditor(text: string) {
 
 const start = () => startApp({ notebookPath: NOTEBOOK });
 
+// Return as a key press: the editor's key handling runs as it does for the
+// user, each handler seeing what the one before it did.
+function pressReturn() {
+  editor().view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+}
+
 // The position just after the first run of text that reads `text`.
 function endOfText(text: string): number {
   let end = -1;
@@ -172,6 +178,26 @@ test.each([
   expect(conflictCopies()).toEqual([]);
 });
 
+test.each([
+  ["a line of its own, joining the paragraph", "Morning\nFrom the laptop\n", "Morning mine!\nFrom the laptop\n\nnext\n"],
+  ["a paragraph", "Morning\n\nFrom the laptop\n", "Morning mine!\n\nFrom the laptop\n\nnext\n"],
+])("after another device's %s landed right after the caret, Return starts the next line after it", async (_name, theirs, expected) => {
+  notebook.writeDaily(TODAY, "Morning\n");
+  await start();
+  await act(async () => void editor().commands.setTextSelection(editor().state.doc.content.size - 1));
+  await act(async () => void editor().commands.insertContent(" mine"));
+  await advance(100);
+  notebook.writeDaily(TODAY, theirs);
+  act(() => fake.emit(NATIVE_EVENTS.noteChanged));
+  await advance(50);
+  await act(async () => void editor().commands.insertContent("!"));
+  await act(async () => pressReturn());
+  await act(async () => void editor().commands.insertContent("next"));
+  await advance(400);
+  expect(notebook.daily.get(TODAY)).toBe(expected);
+  expect(conflictCopies()).toEqual([]);
+});
+
 test("two devices appending to the day keep both lines, the other device's first", async () => {
   notebook.writeDaily(TODAY, "- woke\n");
   await start();
@@ -285,7 +311,7 @@ describe("a line appended while the user starts a new line", () => {
   const press = (keys: string) => {
     for (const key of keys) {
       const instance = editor();
-      if (key === "\n") instance.commands.enter();
+      if (key === "\n") pressReturn();
       else instance.view.dispatch(instance.state.tr.insertText(key));
     }
   };
@@ -397,13 +423,9 @@ describe("a line appended while the user starts a new line", () => {
     },
   };
 
-  // The other program's line drawn before the keys lands after the caret,
-  // so Return splits before it; in every other moment it is in the note
-  // before the user's new line.
-  const expected = (moment: string) => {
-    const first = moments[moment].before ? "Morning notes more" : "Morning notes";
-    return moment === "drawn before the keys" ? `${first}\n\ntyped\nAppended\n` : `${first}\nAppended\n\ntyped\n`;
-  };
+  // The other program's line came first, and is first in the note.
+  const expected = (moment: string) =>
+    `${moments[moment].before ? "Morning notes more" : "Morning notes"}\nAppended\n\ntyped\n`;
 
   test.each(Object.keys(moments).flatMap((moment) => [
     [moment, "\n", "typed"],
