@@ -178,13 +178,14 @@ test.each([
   expect(conflictCopies()).toEqual([]);
 });
 
-test.each([
+test.each<[string, string, string, string?]>([
   ["a line of its own, joining the paragraph", "Morning\nFrom the laptop\n", "Morning mine!\nFrom the laptop\n\nnext\n"],
   ["a paragraph", "Morning\n\nFrom the laptop\n", "Morning mine!\n\nFrom the laptop\n\nnext\n"],
-])("after another device's %s landed right after the caret, Return starts the next line after it", async (_name, theirs, expected) => {
-  notebook.writeDaily(TODAY, "Morning\n");
+  ["list item", "- Morning\n- From the laptop\n", "- Morning mine!\n- From the laptop\n- next\n", "- Morning\n"],
+])("after another device's %s landed right after the caret, Return starts the next line after it", async (_name, theirs, expected, ours = "Morning\n") => {
+  notebook.writeDaily(TODAY, ours);
   await start();
-  await act(async () => void editor().commands.setTextSelection(editor().state.doc.content.size - 1));
+  await act(async () => void editor().commands.setTextSelection(endOfText("Morning")));
   await act(async () => void editor().commands.insertContent(" mine"));
   await advance(100);
   notebook.writeDaily(TODAY, theirs);

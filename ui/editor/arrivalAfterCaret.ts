@@ -15,11 +15,18 @@ export interface Arrival {
 export const arrivalKey = new PluginKey<Arrival | null>("arrivalAfterCaret");
 
 // Whether the caret at `head` sits right before `start`: at it, or at the
-// end of its block with `start` just after that block.
+// end of its block with `start` just after that block (or after the list
+// item or quote the block ends).
 export function caretBefore(doc: ProseMirrorNode, head: number, start: number): boolean {
   if (head === start) return true;
   const $head = doc.resolve(head);
-  return $head.parent.isTextblock && $head.parentOffset === $head.parent.content.size && $head.after() === start;
+  if (!$head.parent.isTextblock || $head.parentOffset !== $head.parent.content.size) return false;
+  for (let depth = $head.depth; depth > 0; depth--) {
+    const after = $head.after(depth);
+    if (after === start) return true;
+    if (after !== $head.end(depth - 1)) return false;
+  }
+  return false;
 }
 
 // Keys typed at the caret carry on the user's line, before another
@@ -35,13 +42,16 @@ export const ArrivalAfterCaret = Extension.create({
         key: arrivalKey,
         state: {
           init: () => null,
-          apply(tr, arrival) {
+          apply(tr, arrival, _old, state) {
             const set = tr.getMeta(arrivalKey) as Arrival | null | undefined;
             if (set !== undefined) return set;
-            if (!arrival || !tr.docChanged) return arrival;
+            if (!arrival || (!tr.docChanged && !tr.selectionSet)) return arrival;
             const start = tr.mapping.map(arrival.start, 1);
             const end = tr.mapping.map(arrival.end, -1);
-            return start < end ? { start, end } : null;
+            // Known only while the caret stays right before it (keys typed
+            // there move both along).
+            const { empty, head } = state.selection;
+            return start < end && empty && caretBefore(state.doc, head, start) ? { start, end } : null;
           },
         },
       }),
