@@ -284,3 +284,19 @@ test("text typed after an autolink at the end of a line stays plain text after i
   });
   expect(result).toBe("Lead.\n\nSee the page and <https://example.org/a*b*c>Z\n");
 });
+
+test.each([
+  ["a paragraph", "See the tracker\n  https://example.org/issues and _more_\n", "https", "See the tracker\n  Zhttps://example.org/issues and _more_\n"],
+  ["a quote", ">  quoted\n>     /* note */\nlazy\n", "/*", ">  quoted\n>     Z/* note */\nlazy\n"],
+  ["a list item", "- item\n    more\n", "more", "- item\n    Zmore\n"],
+])("typing at the start of an indented continuation line of %s keeps the indentation", (_name, text, word, expected) => {
+  const result = edited(text, (doc, tr) => {
+    let at = -1;
+    doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.startsWith(word)) at = pos;
+      return at < 0;
+    });
+    tr.insertText("Z", at);
+  });
+  expect(result).toBe(expected);
+});

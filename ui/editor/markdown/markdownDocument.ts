@@ -21,6 +21,10 @@ export interface MarkdownDocument {
   readonly doc: ProseMirrorNode;
   // The text of an edited version of `doc`.
   write(edited: ProseMirrorNode): string;
+  // Where a block of `doc` was read from in the text (offsets into it, its
+  // first line's text to the end of its last), or null for a block made
+  // without a source: for checking how far an edit's writing reaches.
+  sourceOf(block: ProseMirrorNode): { from: number; to: number } | null;
 }
 
 // How the children of one container are laid out in the source.
@@ -90,6 +94,11 @@ class SourceWriter implements MarkdownDocument {
     this.lastEdited = edited;
     this.lastText = text;
     return text;
+  }
+
+  sourceOf(block: ProseMirrorNode): { from: number; to: number } | null {
+    const source = this.sources.get(block);
+    return source ? { from: this.source.toOriginal(source.start), to: this.source.toOriginal(source.end) } : null;
   }
 
   private splice(from: number, to: number, text: string): void {
@@ -555,8 +564,12 @@ function placement(
     const left = p > 0 ? a[p - 1] : null;
     const right = p < a.length ? a[p] : null;
     let from: number;
-    if (left && Mark.sameSet(marks, left.marks)) from = units[p - 1].to;
+    // At a line's start the text goes before the line's first character,
+    // after the indentation the line break leaves out.
+    const afterBreak = left?.node?.type.name === "softBreak" || left?.node?.type.name === "hardBreak";
+    if (left && !afterBreak && Mark.sameSet(marks, left.marks)) from = units[p - 1].to;
     else if (right && Mark.sameSet(marks, right.marks)) from = units[p].from;
+    else if (left && Mark.sameSet(marks, left.marks)) from = units[p - 1].to;
     else if (marks.length > 0) return null;
     else if (!right) from = inline.content.length;
     else if (!left) from = inline.skip;
