@@ -8,7 +8,7 @@ import { editorSchema } from "./markdown/editorSchema";
 import { type MarkdownDocument, readMarkdown } from "./markdown/markdownDocument";
 import { sameContent } from "./markdown/sameContent";
 import { collectCorpus, type CorpusFile } from "../testing/markdownCorpus";
-import { differenceExcerpt, isSingleInsertion } from "../testing/textDifference";
+import { commonPrefixLength, commonSuffixLength, differenceExcerpt, isSingleInsertion } from "../testing/textDifference";
 
 const TYPED = "x";
 // The run stops taking new files after this long and fails, saying how far
@@ -174,7 +174,13 @@ function reachOf(text: string, written: string, range: { from: number; to: numbe
     );
   const before = labels(old).replace(MARKER, "");
   const now = destinations(labels(written.slice(range.from, written.length - after))).replace(MARKER, "");
-  return isSingleInsertion(before, now, typed.replace(MARKER, "")) ? null : "changed more than the character and markers in the block";
+  // The character may come with the indentation of the lines around it (on
+  // a line left blank in the file).
+  const start = commonPrefixLength(before, now);
+  const end = commonSuffixLength(before, now, before.length - start);
+  const inserted = now.slice(start, now.length - end);
+  const only = start + end === before.length && inserted.trim() === typed.replace(MARKER, "");
+  return only ? null : "changed more than the character and markers in the block";
 }
 
 // Counts of edits written as the character alone, and with markers changed.
@@ -200,8 +206,13 @@ function checkMiddleEdits(name: string, text: string, document: MarkdownDocument
       // into it may make it other Markdown (a reference definition a
       // paragraph, a table a paragraph), which is the user's to do.
       if (block.type.name === "markdownSource") continue;
+      // So is inline HTML ("</a>" typed into is no longer a tag).
+      if (edited.resolve(at + TYPED.length).marks().some((mark) => mark.type.name === "inlineHtml")) continue;
       const reread = readMarkdown(schema, written);
-      if (!sameContent(reread.doc, edited)) fail(`${check}, read again`, differenceExcerpt(edited.textContent, reread.doc.textContent) || "same text, other structure or marks");
+      if (!sameContent(reread.doc, edited)) {
+        const read = differenceExcerpt(edited.textContent, reread.doc.textContent) || "same text, other structure or marks";
+        fail(`${check}, read again`, `${read}\nwritten:\n${differenceExcerpt(text, written)}`);
+      }
     } catch (error) {
       fail(check, `threw: ${message(error)}`);
     }

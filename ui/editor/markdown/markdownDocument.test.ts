@@ -300,3 +300,11 @@ test.each([
   });
   expect(result).toBe(expected);
 });
+
+test("text typed on a blank line of code in a list item takes the item's indentation", () => {
+  const text = "1. Run:\n\n   ```sh\n   make\n\n   make install\n   ```\n";
+  const result = edited(text, (doc, tr) => {
+    tr.insertText("x", after(doc, "make\n") );
+  });
+  expect(result).toBe("1. Run:\n\n   ```sh\n   make\n   x\n   make install\n   ```\n");
+});

@@ -488,9 +488,20 @@ class SourceWriter implements MarkdownDocument {
     const start = sourceOffset(before, lines.lineStarts, from);
     const end = sourceOffset(before, lines.lineStarts, to);
     if (!start || !end) return false;
-    const lineStart = this.source.lineStart(this.source.lineOf(lines.lineStarts[start.line]));
-    const prefix = continuationOf(this.source.normalized.slice(lineStart, lines.lineStarts[start.line]));
-    this.splice(start.at, end.at, inserted.replace(/\n/g, "\n" + prefix));
+    const prefixOf = (line: number) => {
+      const lineStart = this.source.lineStart(this.source.lineOf(lines.lineStarts[line]));
+      return continuationOf(this.source.normalized.slice(lineStart, lines.lineStarts[line]));
+    };
+    let prefix = prefixOf(start.line);
+    // A blank line of code may be blank in the file too, without the
+    // indentation of the list or quote around it: text typed on it takes
+    // the indentation its neighbours have.
+    let lead = "";
+    if (inserted !== "" && start.at === lines.lineStarts[start.line] && this.source.lineText(this.source.lineOf(start.at)) === "") {
+      const neighbour = [start.line - 1, start.line + 1].find((line) => line >= 0 && line < lines.lineStarts.length && prefixOf(line) !== "");
+      if (neighbour !== undefined) lead = prefix = prefixOf(neighbour);
+    }
+    this.splice(start.at, end.at, lead + inserted.replace(/\n/g, "\n" + prefix));
     return true;
   }
 
