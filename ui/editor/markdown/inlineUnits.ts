@@ -100,8 +100,8 @@ export interface LinkLabel {
   from: number;
   to: number;
   // A reference link's label as written (its text for a collapsed or
-  // shortcut one), with what it points to; null for other links.
-  reference: { label: string; href: string; title: string | null } | null;
+  // shortcut one), its form, and what it points to; null for other links.
+  reference: { label: string; form: "full" | "collapsed" | "shortcut"; href: string; title: string | null } | null;
 }
 
 export interface InlineSyntax {
@@ -152,10 +152,12 @@ function referenceOf(open: Token, content: string, from: number, to: number): Li
   const after = to + 1;
   if (content[after] === "(") return null;
   let label = content.slice(from, to);
+  let form: "full" | "collapsed" | "shortcut" = content.startsWith("[]", after) ? "collapsed" : "shortcut";
   if (content[after] === "[" && content[after + 1] !== "]") {
     const close = content.indexOf("]", after);
     if (close < 0) return null;
     label = content.slice(after + 1, close);
+    form = "full";
   }
-  return { label, href: open.attrGet("href") ?? "", title: open.attrGet("title") };
+  return { label, form, href: open.attrGet("href") ?? "", title: open.attrGet("title") };
 }

@@ -308,3 +308,18 @@ test("text typed on a blank line of code in a list item takes the item's indenta
   });
   expect(result).toBe("1. Run:\n\n   ```sh\n   make\n   x\n   make install\n   ```\n");
 });
+
+test("a run written afresh beside a collapsed reference link keeps it collapsed", () => {
+  const text = "- [`__filename`][] here\n\n[`__filename`]: https://example.org/f\n";
+  const result = edited(text, (doc, tr) => {
+    let at = -1;
+    doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text === "__filename") at = pos;
+      return at < 0;
+    });
+    // At the item's start the caret takes the code formatting of the text
+    // after it, as when typing there.
+    tr.insertText("x", at);
+  });
+  expect(result).toBe("- `x`[`__filename`][] here\n\n[`__filename`]: https://example.org/f\n");
+});

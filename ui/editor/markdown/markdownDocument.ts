@@ -364,11 +364,13 @@ class SourceWriter implements MarkdownDocument {
     // is the one the stretch holds.
     const near = units.length > 0 ? units[Math.min(p, units.length - 1)].from : 0;
     const references: References = new Map();
+    const shortForms = new Map<string, "full" | "collapsed" | "shortcut">();
     for (const link of [...syntax.links].sort((x, y) => Math.abs(x.from - near) - Math.abs(y.from - near))) {
       const key = link.reference && referenceKey(link.reference.href, link.reference.title);
       if (key && !references.has(key)) references.set(key, link.reference!.label);
+      if (link.reference && !shortForms.has(link.reference.label)) shortForms.set(link.reference.label, link.reference.form);
     }
-    return this.freshStretch(a, b, units, inline, p, s, attempt, references);
+    return this.freshStretch(a, b, units, inline, p, s, attempt, references, shortForms);
   }
 
   // The smallest stretch of whole runs around a change written afresh, its
@@ -382,6 +384,7 @@ class SourceWriter implements MarkdownDocument {
     s: number,
     attempt: (pieces: Piece[]) => boolean,
     references: References,
+    shortForms: Map<string, "full" | "collapsed" | "shortcut">,
   ): boolean {
     const n = a.length;
     const end = n - s;
@@ -403,7 +406,15 @@ class SourceWriter implements MarkdownDocument {
     for (const { from, to, first, last } of stretches) {
       const run = b.slice(first, last + b.length - n);
       for (const escape of [false, true]) {
-        if (attempt([{ from, to, text: this.freshInline(run, escape, references) }])) return true;
+        const text = this.freshInline(run, escape, references);
+        // A link whose text is still its label goes back to the shorter form
+        // it was written in.
+        const shorter = text.replace(/\[([^[\]]*)\]\[\1\]/g, (whole, label: string) => {
+          const form = shortForms.get(label);
+          return form === "collapsed" ? `[${label}][]` : form === "shortcut" ? `[${label}]` : whole;
+        });
+        if (shorter !== text && attempt([{ from, to, text: shorter }])) return true;
+        if (attempt([{ from, to, text }])) return true;
       }
     }
     return false;
