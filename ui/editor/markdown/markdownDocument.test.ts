@@ -301,12 +301,15 @@ test.each([
   expect(result).toBe(expected);
 });
 
-test("text typed on a blank line of code in a list item takes the item's indentation", () => {
-  const text = "1. Run:\n\n   ```sh\n   make\n\n   make install\n   ```\n";
+test.each([
+  ["blank", "1. Run:\n\n   ```sh\n   make\n\n   make install\n   ```\n", "1. Run:\n\n   ```sh\n   make\n   x\n   make install\n   ```\n"],
+  ["partly indented", "1. Run:\n\n   ```sh\n   make\n \n   make install\n   ```\n", "1. Run:\n\n   ```sh\n   make\n   x\n   make install\n   ```\n"],
+  ["a bare quote marker", ">     make\n>\n>     make install\n", ">     make\n>     x\n>     make install\n"],
+])("text typed on a blank line of code takes the indentation around it: %s", (_name, text, expected) => {
   const result = edited(text, (doc, tr) => {
-    tr.insertText("x", after(doc, "make\n") );
+    tr.insertText("x", after(doc, "make\n"));
   });
-  expect(result).toBe("1. Run:\n\n   ```sh\n   make\n   x\n   make install\n   ```\n");
+  expect(result).toBe(expected);
 });
 
 test("a run written afresh beside a collapsed reference link keeps it collapsed", () => {

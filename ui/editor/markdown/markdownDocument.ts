@@ -362,10 +362,10 @@ class SourceWriter implements MarkdownDocument {
     }
     // Two links to one place may have two labels: the one nearest the change
     // is the one the stretch holds.
-    const near = units.length > 0 ? units[Math.min(p, units.length - 1)].from : 0;
+    const changeAt = units.length > 0 ? units[Math.min(p, units.length - 1)].from : 0;
     const references: References = new Map();
     const shortForms = new Map<string, "full" | "collapsed" | "shortcut">();
-    for (const link of [...syntax.links].sort((x, y) => Math.abs(x.from - near) - Math.abs(y.from - near))) {
+    for (const link of [...syntax.links].sort((x, y) => Math.abs(x.from - changeAt) - Math.abs(y.from - changeAt))) {
       const key = link.reference && referenceKey(link.reference.href, link.reference.title);
       if (key && !references.has(key)) references.set(key, link.reference!.label);
       if (link.reference && !shortForms.has(link.reference.label)) shortForms.set(link.reference.label, link.reference.form);
@@ -504,13 +504,21 @@ class SourceWriter implements MarkdownDocument {
       return continuationOf(this.source.normalized.slice(lineStart, lines.lineStarts[line]));
     };
     let prefix = prefixOf(start.line);
-    // A blank line of code may be blank in the file too, without the
-    // indentation of the list or quote around it: text typed on it takes
-    // the indentation its neighbours have.
+    // A blank line of code may be blank in the file too, without all the
+    // indentation (or quote markers) of the blocks around it: text typed on
+    // it takes what its neighbours' lines start with.
     let lead = "";
-    if (inserted !== "" && start.at === lines.lineStarts[start.line] && this.source.lineText(this.source.lineOf(start.at)) === "") {
-      const neighbour = [start.line - 1, start.line + 1].find((line) => line >= 0 && line < lines.lineStarts.length && prefixOf(line) !== "");
-      if (neighbour !== undefined) lead = prefix = prefixOf(neighbour);
+    const line = this.source.lineOf(start.at);
+    const blank = this.source.normalized.slice(this.source.lineStart(line), start.at);
+    if (inserted !== "" && start.at === lines.lineStarts[start.line] && start.at === this.source.lineEnd(line)) {
+      for (const other of [start.line - 1, start.line + 1]) {
+        if (other < 0 || other >= lines.lineStarts.length) continue;
+        const wanted = prefixOf(other);
+        if (wanted.length <= blank.length || !wanted.startsWith(blank)) continue;
+        lead = wanted.slice(blank.length);
+        prefix = wanted;
+        break;
+      }
     }
     this.splice(start.at, end.at, lead + inserted.replace(/\n/g, "\n" + prefix));
     return true;
