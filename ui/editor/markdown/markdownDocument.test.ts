@@ -326,3 +326,16 @@ test("a run written afresh beside a collapsed reference link keeps it collapsed"
   });
   expect(result).toBe("- `x`[`__filename`][] here\n\n[`__filename`]: https://example.org/f\n");
 });
+
+test.each([
+  ["after a link ending in emphasis", "* [Code by _some_](https://example.org/a)\n", "some", "* [Code by _some_](https://example.org/a)*x*\n"],
+  ["before a link starting with bold", "[**Docs** here](https://example.org/d) now\n", null, "**x**[**Docs** here](https://example.org/d) now\n"],
+])("a letter that keeps the formatting of the link's edge but not the link: %s", (_name, text, anchor, expected) => {
+  const result = edited(text, (doc, tr) => {
+    let at = 1;
+    if (anchor) at = after(doc, anchor);
+    else doc.descendants((node, pos) => (node.isTextblock ? ((at = pos + 1), false) : true));
+    tr.insertText("x", at);
+  });
+  expect(result).toBe(expected);
+});

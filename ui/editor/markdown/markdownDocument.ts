@@ -392,10 +392,11 @@ class SourceWriter implements MarkdownDocument {
     const runEdge = (k: number) => k === 0 || k === n || !Mark.sameSet(a[k - 1].marks, a[k].marks) || units[k - 1].to !== units[k].from;
     // Where a stretch starting (or ending) between atoms k-1 and k begins
     // (or ends) in the inline text; null where formatting spans across.
+    // (Nothing follows the last atom's syntax, nothing precedes the first's.)
     const startAt = (k: number): number | null =>
-      k === 0 ? inline.skip : plain(k) ? units[k].from : plain(k - 1) ? units[k - 1].to : null;
+      k === 0 ? inline.skip : plain(k) ? units[k].from : plain(k - 1) ? units[k - 1].to : k === n ? inline.content.length : null;
     const endAt = (k: number): number | null =>
-      k === n ? inline.content.length : plain(k - 1) ? units[k - 1].to : plain(k) ? units[k].from : null;
+      k === n ? inline.content.length : plain(k - 1) ? units[k - 1].to : plain(k) ? units[k].from : k === 0 ? inline.skip : null;
     const starts: number[] = [];
     for (let k = p; k >= 0 && starts.length < STRETCH_STEPS; k--) if ((k === p || runEdge(k)) && startAt(k) !== null) starts.push(k);
     const ends: number[] = [];
