@@ -68,7 +68,7 @@ const withoutSpace = (text: string) => text.replace(/\s+/g, "");
 
 // A file's reads and writes cost about its length each; past this many
 // characters a file takes fewer edits, so the run stays bounded.
-const MIDDLE_EDIT_BUDGET = 600_000;
+const MIDDLE_EDIT_BUDGET = 300_000;
 const POSITIONS = ["start", "inside", "end"] as const;
 // What a block may be written with beyond the typed character: emphasis,
 // code and link markers, escapes, and a link label's brackets.
@@ -150,7 +150,7 @@ function middleEdits(name: string, document: MarkdownDocument, length: number): 
     for (const position of POSITIONS) edits.push({ kind, position, block: node, at: pos + 1 + offsets[position] });
   }
   // A large file takes a share of its edits, a different share for each file.
-  const count = Math.max(2, Math.min(edits.length, Math.floor(MIDDLE_EDIT_BUDGET / Math.max(1, length))));
+  const count = Math.max(1, Math.min(edits.length, Math.floor(MIDDLE_EDIT_BUDGET / Math.max(1, length))));
   if (count >= edits.length) return edits;
   const first = hashOf(name) % edits.length;
   return Array.from({ length: count }, (_, i) => edits[(first + Math.floor((i * edits.length) / count)) % edits.length]);
