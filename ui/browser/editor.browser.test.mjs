@@ -276,6 +276,29 @@ test("the placeholder shows in an empty editable note only", async () => {
   await page.waitForFunction(() => !document.querySelector(".tiptap-content p.is-editor-empty"));
 });
 
+test("text typed after an autolink at the end of the note is plain text after it", async () => {
+  await mountEditor({ value: "Lead\n\nSee the page and <https://example.org/a*b*c>\n" });
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("Z");
+  assert.equal(await lastMarkdown(), "Lead\n\nSee the page and <https://example.org/a*b*c>Z\n");
+});
+
+test("an address typed with a space after it becomes an autolink, and the words after it stay outside", async () => {
+  await mountEditor({ value: "Lead\n" });
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type(" https://k.example/a_b more");
+  assert.equal(await lastMarkdown(), "Lead <https://k.example/a_b> more\n");
+});
+
+test("a letter typed before an underscore run changes that run's markers only", async () => {
+  await mountEditor({ value: "Papers such as _New York Times_, _The Guardian_ or _Atlassian_.\n" });
+  // From the end of the line (where the caret starts), back over the words
+  // after "such as ".
+  for (let i = 0; i < "New York Times, The Guardian or Atlassian.".length; i++) await page.keyboard.press("ArrowLeft");
+  await page.keyboard.type("Z");
+  assert.equal(await lastMarkdown(), "Papers such as Z*New York Times*, _The Guardian_ or _Atlassian_.\n");
+});
+
 test("no page errors were thrown", () => {
   assert.deepEqual(session.pageErrors.map(String), []);
 });

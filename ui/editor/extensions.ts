@@ -61,7 +61,14 @@ const MarkdownWithTightTaskLists = Markdown.extend({
   },
 });
 
+// Text typed right after a link is text after the link. The link extension
+// makes links inclusive while it autolinks, which would grow the link over
+// each letter typed at its end (and make an autolink "<address>" a link
+// whose text is no longer its address).
 const MarkdownLink = Link.extend({
+  inclusive() {
+    return false;
+  },
   addInputRules() {
     return [markdownLinkInputRule(this.type)];
   },

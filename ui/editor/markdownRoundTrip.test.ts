@@ -124,3 +124,68 @@ test("pasted Markdown text comes in as a note reads it: a table kept as written,
   expect(editor.state.doc.lastChild!.textContent).toBe("after x and y");
   editor.destroy();
 });
+
+// Typing as a user does: one transaction a character, so the link
+// extension's autolinking runs after each, at the caret.
+function typeAt(editor: Editor, at: number | "end", text: string): void {
+  editor.commands.setTextSelection(at === "end" ? editor.state.doc.content.size - 1 : at);
+  for (const char of text) editor.view.dispatch(editor.state.tr.insertText(char));
+}
+
+test.each([
+  [
+    "after an autolink at the end of the note",
+    "Lead\n\nSee the page and <https://example.org/a*b*c>\n",
+    "end",
+    "Z",
+    "Lead\n\nSee the page and <https://example.org/a*b*c>Z\n",
+  ],
+  [
+    "after an inline link at the end of a line",
+    "See [the page](https://example.org/p)\nnext line\n",
+    "the page",
+    "Z",
+    "See [the page](https://example.org/p)Z\nnext line\n",
+  ],
+  [
+    "an address, which stays text until a space ends it",
+    "See the docs here\n",
+    "docs",
+    " https://k.example/a_b",
+    "See the docs https://k.example/a_b here\n",
+  ],
+  [
+    "an address and a space, which make it an autolink, and more text",
+    "See the docs here\n",
+    "docs",
+    " https://k.example/a_b Z",
+    "See the docs <https://k.example/a_b> Z here\n",
+  ],
+] as const)("typing %s: the link stays as written and the text goes after it", (_name, text, anchor, typed, expected) => {
+  const editor = new Editor({ element: document.createElement("div"), extensions: editorExtensions((path) => path) });
+  const write = takeInMarkdown(editor, text, (path) => path);
+  const at = anchor === "end" ? "end" : editor.state.doc.textBetween(0, editor.state.doc.content.size, "\n", "\n").indexOf(anchor);
+  let position: number | "end" = "end";
+  if (at !== "end") {
+    editor.state.doc.descendants((node, pos) => {
+      if (position !== "end" || !node.isText) return position === "end";
+      const found = node.text!.indexOf(anchor);
+      if (found >= 0) position = pos + found + anchor.length;
+      return false;
+    });
+  }
+  typeAt(editor, position, typed);
+  const written = write(editor.state.doc);
+  expect(written).toBe(expected);
+  // Read again, the link is a link of the same address and the typed text
+  // is not in it.
+  const reread = editorWith(written);
+  const links: string[] = [];
+  reread.state.doc.descendants((node) => {
+    const link = node.marks.find((mark) => mark.type.name === "link");
+    if (link) links.push(`${node.text}->${link.attrs.href}`);
+  });
+  expect(links.join(" ")).not.toContain("Z");
+  reread.destroy();
+  editor.destroy();
+});

@@ -20,7 +20,16 @@ function escapeHtml(text: string): string {
   return text.replace(/</g, "&lt;").replace(/>/g, "&gt;");
 }
 
-function makeSerializer(escape: boolean): MarkdownSerializer {
+// Reference links a block was written with: their label by what they point
+// to, for a link written afresh to keep its reference.
+export type References = Map<string, string>;
+
+export function referenceKey(href: string, title: string | null): string {
+  return JSON.stringify([href, title ?? null]);
+}
+
+function makeSerializer(escape: boolean, references?: References): MarkdownSerializer {
+  const link = defaultMarkdownSerializer.marks.link;
   const inline = (state: MarkdownSerializerState, node: ProseMirrorNode) => {
     state.renderInline(node);
     state.closeBlock(node);
@@ -107,7 +116,18 @@ function makeSerializer(escape: boolean): MarkdownSerializer {
         },
         escape: false,
       },
-      link: defaultMarkdownSerializer.marks.link,
+      link: references
+        ? {
+            ...link,
+            close(state, mark, parent, index) {
+              const label = references.get(referenceKey(mark.attrs.href as string, mark.attrs.title as string | null));
+              if (label === undefined || (state as unknown as { inAutolink?: boolean }).inAutolink) {
+                return (link.close as (...args: unknown[]) => string)(state, mark, parent, index);
+              }
+              return `][${label}]`;
+            },
+          }
+        : link,
     },
     { hardBreakNodeName: "hardBreak", strict: false },
   );
@@ -127,8 +147,10 @@ function backticksFor(node: ProseMirrorNode, side: number): string {
 const plain = makeSerializer(false);
 const escaped = makeSerializer(true);
 
-// The Markdown of one block, without a final line break.
-export function freshBlock(node: ProseMirrorNode, escape: boolean): string {
+// The Markdown of one block, without a final line break. Its links to the
+// places `references` names are written as reference links.
+export function freshBlock(node: ProseMirrorNode, escape: boolean, references?: References): string {
   const doc = node.type.schema.topNodeType.create(null, [node]);
-  return (escape ? escaped : plain).serialize(doc, { tightLists: true }).replace(/\n+$/, "");
+  const serializer = references && references.size > 0 ? makeSerializer(escape, references) : escape ? escaped : plain;
+  return serializer.serialize(doc, { tightLists: true }).replace(/\n+$/, "");
 }

@@ -82,3 +82,82 @@ export function inlineUnits(tokens: Token[], content: string, skip: number): Uni
   }
   return units;
 }
+
+// The syntax around runs of an inline text that an edit may have to change
+// without touching what it encloses: each emphasis or strikethrough run's
+// opening and closing delimiters, and each link's label (the text between
+// "[" and "]"), for a reference link to keep its reference when its text
+// changes.
+export interface Delimited {
+  open: Unit;
+  close: Unit;
+  // kelpa's own marker for the run ("*", "**", "~~").
+  marker: string;
+}
+
+export interface LinkLabel {
+  // The link's text, between "[" and "]".
+  from: number;
+  to: number;
+  // A reference link's label as written (its text for a collapsed or
+  // shortcut one), its form, and what it points to; null for other links.
+  reference: { label: string; form: "full" | "collapsed" | "shortcut"; href: string; title: string | null } | null;
+}
+
+export interface InlineSyntax {
+  delimited: Delimited[];
+  links: LinkLabel[];
+}
+
+const MARKERS: Record<string, string> = { em: "*", strong: "**", s: "~~" };
+
+export function inlineSyntax(tokens: Token[], content: string): InlineSyntax {
+  const delimited: Delimited[] = [];
+  const links: LinkLabel[] = [];
+  const opens: (Unit | null)[] = [];
+  const linkOpens: (Token | null)[] = [];
+  // Where a delimiter token's markup is in the text: markdown-it keeps a
+  // strong run's opening token on its second character.
+  const place = (token: Token, opening: boolean): Unit | null => {
+    const at = token.meta?.at;
+    const length = token.markup.length;
+    if (at === undefined || length === 0) return null;
+    for (const start of opening ? [at - length + 1, at] : [at, at - length + 1]) {
+      if (start >= 0 && content.slice(start, start + length) === token.markup) return { from: start, to: start + length };
+    }
+    return null;
+  };
+  for (const token of tokens) {
+    const kind = token.type.replace(/_(open|close)$/, "");
+    if (kind in MARKERS && token.nesting === 1) opens.push(place(token, true));
+    else if (kind in MARKERS && token.nesting === -1) {
+      const open = opens.pop() ?? null;
+      const close = place(token, false);
+      if (open && close) delimited.push({ open, close, marker: MARKERS[kind] });
+    } else if (token.type === "link_open") {
+      linkOpens.push(token.markup === "autolink" ? null : token);
+    } else if (token.type === "link_close") {
+      const open = linkOpens.pop() ?? null;
+      const from = open?.meta?.at;
+      const to = token.meta?.at;
+      if (open && from !== undefined && to !== undefined && content[from - 1] === "[" && content[to] === "]") {
+        links.push({ from, to, reference: referenceOf(open, content, from, to) });
+      }
+    }
+  }
+  return { delimited, links };
+}
+
+function referenceOf(open: Token, content: string, from: number, to: number): LinkLabel["reference"] {
+  const after = to + 1;
+  if (content[after] === "(") return null;
+  let label = content.slice(from, to);
+  let form: "full" | "collapsed" | "shortcut" = content.startsWith("[]", after) ? "collapsed" : "shortcut";
+  if (content[after] === "[" && content[after + 1] !== "]") {
+    const close = content.indexOf("]", after);
+    if (close < 0) return null;
+    label = content.slice(after + 1, close);
+    form = "full";
+  }
+  return { label, form, href: open.attrGet("href") ?? "", title: open.attrGet("title") };
+}

@@ -37,7 +37,7 @@ const KINDS: [string, string, string, string][] = [
   ["link on inline code", "See [`INSTALL.md`](./INSTALL.md) now.\n", "INSTALL", "See [`INSTALLx.md`](./INSTALL.md) now.\n"],
   ["link partly code", "Run [the `make` step](#build) first.\n", "first", "Run [the `make` step](#build) firstx.\n"],
   ["linked badge", "[![Build](https://ci.example/b.svg)](https://ci.example/run) Docs\n", "Docs", "[![Build](https://ci.example/b.svg)](https://ci.example/run) Docsx\n"],
-  ["reference link", "Read [the guide][g] first.\n\n[g]: https://example.org/guide\n", "guide", "Read [the guidex][g] first.\n\n[g]: https://example.org/guide\n"],
+  ["reference link", "Read [the guide][g] first.\n\n[g]: https://example.org/guide\n", "the", "Read [thex guide][g] first.\n\n[g]: https://example.org/guide\n"],
   ["unused definition", "Text.\n\n[unused]: https://example.org/x\n", "example.org", "Text.\n\n[unused]: https://example.orgx/x\n"],
   ["table", "| Area | Goal |\n| --- | --- |\n| Sync | Merge |\n", "Sync", "| Area | Goal |\n| --- | --- |\n| Syncx | Merge |\n"],
   ["soft breaks after inline markup", "Raise `somaxconn`\non Linux and *word*\nnext.\n", "next", "Raise `somaxconn`\non Linux and *word*\nnextx.\n"],
@@ -92,7 +92,8 @@ test.each([
   ["text that reads the same is not escaped", "a\n", "a", " * b [c] <d", "a * b [c] <d\n"],
   ["text that would become emphasis is escaped", "a\n", "a", " *b*", "a \\*b\\*\n"],
   ["a new list marker at a line start is escaped", "\n\nz\n", "z", "", "\n\nz\n"],
-  ["typed inside a link", "[a](u)\n", "a", "b", "[ab](u)\n"],
+  ["typed inside a link", "[ac](u)\n", "a", "b", "[abc](u)\n"],
+  ["typed at the end of a link's text is after the link", "[a](u)\n", "a", "b", "[a](u)b\n"],
   ["typed after a link stays outside it", "[a](u)\n", "a", "", "[a](u)\n"],
 ])("typing: %s", (_name, text, anchor, typed, expected) => {
   if (!typed) return;
@@ -210,3 +211,131 @@ test("after random edits the written note reads back with every word", async () 
   }
   editor.destroy();
 }, 60_000);
+
+// What the user typed, and nothing more than the syntax it needs: when the
+// text around an edit can no longer read back as written, only the markers
+// of the run it touches change.
+test.each([
+  [
+    "an underscore run that can no longer open after a letter",
+    "Lead.\n\nPapers such as _New York Times_, _The Guardian_ or _Atlassian_ use it.\n",
+    "such as ",
+    "Z",
+    "Lead.\n\nPapers such as Z*New York Times*, _The Guardian_ or _Atlassian_ use it.\n",
+  ],
+  [
+    "an underscore run at a line start",
+    "_New York Times_, _The Guardian_\n",
+    null,
+    "Z",
+    "Z*New York Times*, _The Guardian_\n",
+  ],
+  [
+    "an indented continuation line keeps its indentation",
+    "- See the tracker\n  https://example.org/issues and _more_\n",
+    "tracker",
+    "Z",
+    "- See the trackerZ\n  https://example.org/issues and _more_\n",
+  ],
+  [
+    "a collapsed reference link beside an emphasis that must change",
+    "- Read _[Resource Acquisition Is Initialization][]_ and [RAII][] today\n\n[Resource Acquisition Is Initialization]: https://example.org/raii\n[RAII]: https://example.org/raii\n",
+    "Read ",
+    "Z",
+    // ("*" cannot open after a letter and before "[": the emphasis goes
+    // inside the link, which keeps its reference.)
+    "- Read Z[*Resource Acquisition Is Initialization*][Resource Acquisition Is Initialization] and [RAII][] today\n\n[Resource Acquisition Is Initialization]: https://example.org/raii\n[RAII]: https://example.org/raii\n",
+  ],
+  [
+    "text typed inside a collapsed reference link keeps it a reference",
+    "- Use [Resource Acquisition Is Initialization][] here\n\n[Resource Acquisition Is Initialization]: https://example.org/raii\n",
+    "Resource",
+    "Z",
+    "- Use [ResourceZ Acquisition Is Initialization][Resource Acquisition Is Initialization] here\n\n[Resource Acquisition Is Initialization]: https://example.org/raii\n",
+  ],
+  [
+    "text typed inside a shortcut reference link keeps it a reference",
+    "Use [RAII] here\n\n[RAII]: https://example.org/raii\n",
+    "RA",
+    "Z",
+    "Use [RAZII][RAII] here\n\n[RAII]: https://example.org/raii\n",
+  ],
+  [
+    "text typed inside a full reference link",
+    "Use [the idiom][raii] here\n\n[raii]: https://example.org/raii\n",
+    "the",
+    "Z",
+    "Use [theZ idiom][raii] here\n\n[raii]: https://example.org/raii\n",
+  ],
+])("an edit changes only the markers it must: %s", (_name, text, anchor, typed, expected) => {
+  expect(
+    edited(text, (doc, tr) => {
+      // At a line start, typed with the formatting turned off.
+      if (anchor === null) tr.setStoredMarks([]);
+      tr.insertText(typed, anchor === null ? 1 : after(doc, anchor));
+    }),
+  ).toBe(expected);
+});
+
+test("text typed after an autolink at the end of a line stays plain text after it", () => {
+  const text = "Lead.\n\nSee the page and <https://example.org/a*b*c>\n";
+  const result = edited(text, (doc, tr) => {
+    tr.insertText("Z", after(doc, "b*c"));
+  });
+  expect(result).toBe("Lead.\n\nSee the page and <https://example.org/a*b*c>Z\n");
+});
+
+test.each([
+  ["a paragraph", "See the tracker\n  https://example.org/issues and _more_\n", "https", "See the tracker\n  Zhttps://example.org/issues and _more_\n"],
+  ["a quote", ">  quoted\n>     /* note */\nlazy\n", "/*", ">  quoted\n>     Z/* note */\nlazy\n"],
+  ["a list item", "- item\n    more\n", "more", "- item\n    Zmore\n"],
+])("typing at the start of an indented continuation line of %s keeps the indentation", (_name, text, word, expected) => {
+  const result = edited(text, (doc, tr) => {
+    let at = -1;
+    doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.startsWith(word)) at = pos;
+      return at < 0;
+    });
+    tr.insertText("Z", at);
+  });
+  expect(result).toBe(expected);
+});
+
+test.each([
+  ["blank", "1. Run:\n\n   ```sh\n   make\n\n   make install\n   ```\n", "1. Run:\n\n   ```sh\n   make\n   x\n   make install\n   ```\n"],
+  ["partly indented", "1. Run:\n\n   ```sh\n   make\n \n   make install\n   ```\n", "1. Run:\n\n   ```sh\n   make\n   x\n   make install\n   ```\n"],
+  ["a bare quote marker", ">     make\n>\n>     make install\n", ">     make\n>     x\n>     make install\n"],
+])("text typed on a blank line of code takes the indentation around it: %s", (_name, text, expected) => {
+  const result = edited(text, (doc, tr) => {
+    tr.insertText("x", after(doc, "make\n"));
+  });
+  expect(result).toBe(expected);
+});
+
+test("a run written afresh beside a collapsed reference link keeps it collapsed", () => {
+  const text = "- [`__filename`][] here\n\n[`__filename`]: https://example.org/f\n";
+  const result = edited(text, (doc, tr) => {
+    let at = -1;
+    doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text === "__filename") at = pos;
+      return at < 0;
+    });
+    // At the item's start the caret takes the code formatting of the text
+    // after it, as when typing there.
+    tr.insertText("x", at);
+  });
+  expect(result).toBe("- `x`[`__filename`][] here\n\n[`__filename`]: https://example.org/f\n");
+});
+
+test.each([
+  ["after a link ending in emphasis", "* [Code by _some_](https://example.org/a)\n", "some", "* [Code by _some_](https://example.org/a)*x*\n"],
+  ["before a link starting with bold", "[**Docs** here](https://example.org/d) now\n", null, "**x**[**Docs** here](https://example.org/d) now\n"],
+])("a letter that keeps the formatting of the link's edge but not the link: %s", (_name, text, anchor, expected) => {
+  const result = edited(text, (doc, tr) => {
+    let at = 1;
+    if (anchor) at = after(doc, anchor);
+    else doc.descendants((node, pos) => (node.isTextblock ? ((at = pos + 1), false) : true));
+    tr.insertText("x", at);
+  });
+  expect(result).toBe(expected);
+});

@@ -9,9 +9,9 @@
 // block, a changed heading level) is written afresh, in kelpa's own forms.
 import { Mark, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import { type BlockSource, continuationOf, DocumentBuilder } from "./buildDocument";
-import { fenceFor, freshBlock } from "./freshMarkdown";
+import { fenceFor, freshBlock, type References, referenceKey } from "./freshMarkdown";
 import { type Token, markdownParser } from "./markdownParser";
-import { inlineUnits, type Unit } from "./inlineUnits";
+import { type Delimited, type InlineSyntax, inlineSyntax, inlineUnits, type LinkLabel, type Unit } from "./inlineUnits";
 import { sameContent } from "./sameContent";
 import { applySplices, type Splice, SourceText } from "./sourceText";
 import { imageMarkdown } from "../imageNode";
@@ -21,6 +21,10 @@ export interface MarkdownDocument {
   readonly doc: ProseMirrorNode;
   // The text of an edited version of `doc`.
   write(edited: ProseMirrorNode): string;
+  // Where a block of `doc` was read from in the text (offsets into it, its
+  // first line's text to the end of its last), or null for a block made
+  // without a source: for checking how far an edit's writing reaches.
+  sourceOf(block: ProseMirrorNode): { from: number; to: number } | null;
 }
 
 // How the children of one container are laid out in the source.
@@ -42,6 +46,16 @@ const TOP: Layout = { prefix: "", blank: true };
 const TASK_START = /^\[[ xX]\](?=[ \t]|$)/;
 // Runs longer than this are not searched for moved blocks.
 const MATCH_LIMIT = 400;
+// How many run edges on each side of a change a stretch written afresh may
+// reach out to before the whole block is written afresh.
+const STRETCH_STEPS = 4;
+
+// A piece of a block's inline text replaced by new text.
+interface Piece {
+  from: number;
+  to: number;
+  text: string;
+}
 
 export function readMarkdown(
   schema: Schema,
@@ -80,6 +94,11 @@ class SourceWriter implements MarkdownDocument {
     this.lastEdited = edited;
     this.lastText = text;
     return text;
+  }
+
+  sourceOf(block: ProseMirrorNode): { from: number; to: number } | null {
+    const source = this.sources.get(block);
+    return source ? { from: this.source.toOriginal(source.start), to: this.source.toOriginal(source.end) } : null;
   }
 
   private splice(from: number, to: number, text: string): void {
@@ -270,60 +289,174 @@ class SourceWriter implements MarkdownDocument {
     this.splice(source.start, source.end, prefixLines(text, layout.prefix));
   }
 
-  // A paragraph or heading: the change placed within its source text.
+  // A paragraph or heading: the change placed within its source text. When
+  // the text around it can no longer read back as written (an "_" run now
+  // after a letter, a reference link whose text changed), the fewest
+  // characters of syntax around the change are written anew with it: the
+  // run's markers, the link's label, or else the smallest stretch of runs
+  // around the change, in kelpa's own forms.
   private textblock(old: ProseMirrorNode, edited: ProseMirrorNode, source: BlockSource, layout: Layout): boolean {
     const inline = source.inline;
     if (!inline) return false;
-    const units = this.unitsOf(old, inline);
-    if (!units) return false;
+    const read = this.readInline(old, inline);
+    if (!read) return false;
+    const { units, syntax } = read;
     const a = atoms(old);
     const b = atoms(edited);
     let p = 0;
     while (p < a.length && p < b.length && sameAtom(a[p], b[p])) p++;
     let s = 0;
     while (s < a.length - p && s < b.length - p && sameAtom(a[a.length - 1 - s], b[b.length - 1 - s])) s++;
-    const oldMiddle = a.slice(p, a.length - s);
-    const newMiddle = b.slice(p, b.length - s);
 
-    const marks = uniformMarks(newMiddle);
-    if (marks === undefined) return false;
-    let from: number;
-    let to: number;
-    if (oldMiddle.length === 0) {
-      const left = p > 0 ? a[p - 1] : null;
-      const right = p < a.length ? a[p] : null;
-      if (left && Mark.sameSet(marks, left.marks)) from = units[p - 1].to;
-      else if (right && Mark.sameSet(marks, right.marks)) from = units[p].from;
-      else if (marks.length > 0) return false;
-      else if (!right) from = inline.content.length;
-      else if (!left) from = inline.skip;
-      else return false;
-      to = from;
-    } else {
-      const oldMarks = uniformMarks(oldMiddle);
-      if (oldMarks === undefined || (newMiddle.length > 0 && !Mark.sameSet(oldMarks, marks))) return false;
-      for (let k = p; k < p + oldMiddle.length - 1; k++) if (units[k].to !== units[k + 1].from) return false;
-      from = units[p].from;
-      to = units[p + oldMiddle.length - 1].to;
-    }
-
-    for (const escape of [false, true]) {
-      const inserted = newMiddle.map((atom) => atomText(atom, escape)).join("");
-      const content = inline.content.slice(0, from) + inserted + inline.content.slice(to);
-      if (layout.item && inline.skip === 0 && TASK_START.test(content)) continue;
-      if (!this.readsBackAs(content, edited, source, inline.skip)) continue;
-      const start = sourceOffset(inline.content, inline.lineStarts, from)!;
-      const end = sourceOffset(inline.content, inline.lineStarts, to)!;
-      this.splice(start.at, end.at, inserted.replace(/\n/g, "\n" + layout.prefix));
+    // Pieces of the inline text replaced, in order and apart: written when
+    // the whole reads back as the edited block.
+    const attempt = (pieces: Piece[]): boolean => {
+      const ordered = [...pieces].sort((x, y) => x.from - y.from || x.to - y.to);
+      let content = "";
+      let at = 0;
+      for (const piece of ordered) {
+        if (piece.from < at) return false;
+        content += inline.content.slice(at, piece.from) + piece.text;
+        at = piece.to;
+      }
+      content += inline.content.slice(at);
+      if (layout.item && inline.skip === 0 && TASK_START.test(content)) return false;
+      const places = ordered.map((piece) => ({
+        start: sourceOffset(inline.content, inline.lineStarts, piece.from),
+        end: sourceOffset(inline.content, inline.lineStarts, piece.to),
+        text: piece.text,
+      }));
+      if (places.some((place) => !place.start || !place.end)) return false;
+      if (!this.readsBackAs(content, edited, source, inline.skip)) return false;
+      for (const place of places) this.splice(place.start!.at, place.end!.at, place.text.replace(/\n/g, "\n" + layout.prefix));
       return true;
+    };
+
+    const placed = placement(a, b, units, inline, p, s);
+    if (placed) {
+      const { from, to } = placed;
+      const newMiddle = b.slice(p, b.length - s);
+      // A reference link whose text changed keeps its reference: a collapsed
+      // or shortcut one is given its old text as its label.
+      const relabels = syntax.links
+        .filter((link) => link.from <= from && to <= link.to)
+        .map((link) => relabel(inline.content, link))
+        .filter((piece): piece is Piece => piece !== null);
+      // Runs beside or around the change whose delimiters may no longer
+      // read as written, nearest first.
+      const near = syntax.delimited
+        .filter((run) => run.open.from <= to + 1 && run.close.to >= from - 1)
+        .filter((run) => !overlaps(run.open, from, to) && !overlaps(run.close, from, to))
+        .sort((x, y) => x.close.to - x.open.from - (y.close.to - y.open.from));
+      const remark = (run: Delimited): Piece[] => [
+        { from: run.open.from, to: run.open.to, text: run.marker },
+        { from: run.close.from, to: run.close.to, text: run.marker },
+      ];
+      for (const escape of [false, true]) {
+        const edit = { from, to, text: newMiddle.map((atom) => atomText(atom, escape)).join("") };
+        if (attempt([edit])) return true;
+        if (relabels.length > 0 && attempt([edit, ...relabels])) return true;
+        for (const run of near) if (attempt([edit, ...remark(run), ...relabels])) return true;
+        if (near.length > 1 && attempt([edit, ...near.flatMap(remark), ...relabels])) return true;
+      }
+    }
+    // Two links to one place may have two labels: the one nearest the change
+    // is the one the stretch holds.
+    const changeAt = units.length > 0 ? units[Math.min(p, units.length - 1)].from : 0;
+    const references: References = new Map();
+    const shortForms = new Map<string, "full" | "collapsed" | "shortcut">();
+    for (const link of [...syntax.links].sort((x, y) => Math.abs(x.from - changeAt) - Math.abs(y.from - changeAt))) {
+      const key = link.reference && referenceKey(link.reference.href, link.reference.title);
+      if (key && !references.has(key)) references.set(key, link.reference!.label);
+      if (link.reference && !shortForms.has(link.reference.label)) shortForms.set(link.reference.label, link.reference.form);
+    }
+    return this.freshStretch(a, b, units, inline, p, s, attempt, references, shortForms);
+  }
+
+  // The smallest stretch of whole runs around a change written afresh, its
+  // edges where no formatting spans across.
+  private freshStretch(
+    a: Atom[],
+    b: Atom[],
+    units: Unit[],
+    inline: NonNullable<BlockSource["inline"]>,
+    p: number,
+    s: number,
+    attempt: (pieces: Piece[]) => boolean,
+    references: References,
+    shortForms: Map<string, "full" | "collapsed" | "shortcut">,
+  ): boolean {
+    const n = a.length;
+    const end = n - s;
+    const plain = (k: number) => k >= 0 && k < n && a[k].marks.length === 0;
+    const runEdge = (k: number) => k === 0 || k === n || !Mark.sameSet(a[k - 1].marks, a[k].marks) || units[k - 1].to !== units[k].from;
+    // Where a stretch starting (or ending) between atoms k-1 and k begins
+    // (or ends) in the inline text; null where formatting spans across.
+    // (Nothing follows the last atom's syntax, nothing precedes the first's.)
+    const startAt = (k: number): number | null =>
+      k === 0 ? inline.skip : plain(k) ? units[k].from : plain(k - 1) ? units[k - 1].to : k === n ? inline.content.length : null;
+    const endAt = (k: number): number | null =>
+      k === n ? inline.content.length : plain(k - 1) ? units[k - 1].to : plain(k) ? units[k].from : k === 0 ? inline.skip : null;
+    const starts: number[] = [];
+    for (let k = p; k >= 0 && starts.length < STRETCH_STEPS; k--) if ((k === p || runEdge(k)) && startAt(k) !== null) starts.push(k);
+    const ends: number[] = [];
+    for (let k = end; k <= n && ends.length < STRETCH_STEPS; k++) if ((k === end || runEdge(k)) && endAt(k) !== null) ends.push(k);
+    const stretches: { from: number; to: number; first: number; last: number }[] = [];
+    for (const first of starts) for (const last of ends) stretches.push({ from: startAt(first)!, to: endAt(last)!, first, last });
+    stretches.sort((x, y) => x.to - x.from - (y.to - y.from));
+    for (const { from, to, first, last } of stretches) {
+      const run = b.slice(first, last + b.length - n);
+      for (const escape of [false, true]) {
+        const text = this.freshInline(run, escape, references);
+        // A link whose text is still its label goes back to the shorter form
+        // it was written in.
+        const shorter = text.replace(/\[([^[\]]*)\]\[\1\]/g, (whole, label: string) => {
+          const form = shortForms.get(label);
+          return form === "collapsed" ? `[${label}][]` : form === "shortcut" ? `[${label}]` : whole;
+        });
+        if (shorter !== text && attempt([{ from, to, text: shorter }])) return true;
+        if (attempt([{ from, to, text }])) return true;
+      }
     }
     return false;
   }
 
-  private unitsOf(old: ProseMirrorNode, inline: NonNullable<BlockSource["inline"]>): Unit[] | null {
+  // Inline atoms in kelpa's own forms.
+  private freshInline(run: Atom[], escape: boolean, references: References): string {
+    let tail = "";
+    const last = run[run.length - 1];
+    // A break is written only before more text; at the stretch's end the
+    // text after it is outside the stretch.
+    if (last?.node?.type.name === "softBreak" || last?.node?.type.name === "hardBreak") {
+      tail = last.node.type.name === "softBreak" ? "\n" : "\\\n";
+      run = run.slice(0, -1);
+    }
+    const nodes: ProseMirrorNode[] = [];
+    let k = 0;
+    while (k < run.length) {
+      const atom = run[k];
+      if (atom.char === null) {
+        nodes.push(atom.node!);
+        k++;
+        continue;
+      }
+      let text = "";
+      while (k < run.length && run[k].char !== null && Mark.sameSet(run[k].marks, atom.marks)) text += run[k++].char;
+      nodes.push(this.schema.text(text, atom.marks));
+    }
+    if (nodes.length === 0) return tail;
+    return freshBlock(this.schema.nodes.paragraph.create(null, nodes), escape, references) + tail;
+  }
+
+  private readInline(
+    old: ProseMirrorNode,
+    inline: NonNullable<BlockSource["inline"]>,
+  ): { units: Unit[]; syntax: InlineSyntax } | null {
     const tokens = markdownParser().parseInline(inline.content, this.env) as unknown as Token[];
-    const units = inlineUnits(tokens[0]?.children ?? [], inline.content, inline.skip);
-    return units && units.length === old.content.size ? units : null;
+    const children = tokens[0]?.children ?? [];
+    const units = inlineUnits(children, inline.content, inline.skip);
+    if (!units || units.length !== old.content.size) return null;
+    return { units, syntax: inlineSyntax(children, inline.content) };
   }
 
   // Whether a paragraph's or heading's new inline text reads back as the
@@ -367,9 +500,28 @@ class SourceWriter implements MarkdownDocument {
     const start = sourceOffset(before, lines.lineStarts, from);
     const end = sourceOffset(before, lines.lineStarts, to);
     if (!start || !end) return false;
-    const lineStart = this.source.lineStart(this.source.lineOf(lines.lineStarts[start.line]));
-    const prefix = continuationOf(this.source.normalized.slice(lineStart, lines.lineStarts[start.line]));
-    this.splice(start.at, end.at, inserted.replace(/\n/g, "\n" + prefix));
+    const prefixOf = (line: number) => {
+      const lineStart = this.source.lineStart(this.source.lineOf(lines.lineStarts[line]));
+      return continuationOf(this.source.normalized.slice(lineStart, lines.lineStarts[line]));
+    };
+    let prefix = prefixOf(start.line);
+    // A blank line of code may be blank in the file too, without all the
+    // indentation (or quote markers) of the blocks around it: text typed on
+    // it takes what its neighbours' lines start with.
+    let lead = "";
+    const line = this.source.lineOf(start.at);
+    const blank = this.source.normalized.slice(this.source.lineStart(line), start.at);
+    if (inserted !== "" && start.at === lines.lineStarts[start.line] && start.at === this.source.lineEnd(line)) {
+      for (const other of [start.line - 1, start.line + 1]) {
+        if (other < 0 || other >= lines.lineStarts.length) continue;
+        const wanted = prefixOf(other);
+        if (wanted.length <= blank.length || !wanted.startsWith(blank)) continue;
+        lead = wanted.slice(blank.length);
+        prefix = wanted;
+        break;
+      }
+    }
+    this.splice(start.at, end.at, lead + inserted.replace(/\n/g, "\n" + prefix));
     return true;
   }
 
@@ -423,6 +575,59 @@ function sameAtom(a: Atom, b: Atom): boolean {
   return a.node!.eq(b.node!);
 }
 
+
+// Where in the inline text the changed atoms go, when they are all formatted
+// alike: the old atoms they replace, or beside the neighbour formatted as
+// they are; null when there is no such place.
+function placement(
+  a: Atom[],
+  b: Atom[],
+  units: Unit[],
+  inline: NonNullable<BlockSource["inline"]>,
+  p: number,
+  s: number,
+): { from: number; to: number } | null {
+  const oldMiddle = a.slice(p, a.length - s);
+  const newMiddle = b.slice(p, b.length - s);
+  const marks = uniformMarks(newMiddle);
+  if (marks === undefined) return null;
+  if (oldMiddle.length === 0) {
+    const left = p > 0 ? a[p - 1] : null;
+    const right = p < a.length ? a[p] : null;
+    let from: number;
+    // At a line's start the text goes before the line's first character,
+    // after the indentation the line break leaves out.
+    const afterBreak = left?.node?.type.name === "softBreak" || left?.node?.type.name === "hardBreak";
+    if (left && !afterBreak && Mark.sameSet(marks, left.marks)) from = units[p - 1].to;
+    else if (right && Mark.sameSet(marks, right.marks)) from = units[p].from;
+    else if (left && Mark.sameSet(marks, left.marks)) from = units[p - 1].to;
+    else if (marks.length > 0) return null;
+    else if (!right) from = inline.content.length;
+    else if (!left) from = inline.skip;
+    else if (left.marks.length === 0) from = units[p - 1].to;
+    else if (right.marks.length === 0) from = units[p].from;
+    else return null;
+    return { from, to: from };
+  }
+  const oldMarks = uniformMarks(oldMiddle);
+  if (oldMarks === undefined || (newMiddle.length > 0 && !Mark.sameSet(oldMarks, marks))) return null;
+  for (let k = p; k < p + oldMiddle.length - 1; k++) if (units[k].to !== units[k + 1].from) return null;
+  return { from: units[p].from, to: units[p + oldMiddle.length - 1].to };
+}
+
+// A collapsed ("[text][]") or shortcut ("[text]") reference link made a full
+// one, labelled with the text it was read with; null for other links.
+function relabel(content: string, link: LinkLabel): Piece | null {
+  const after = link.to + 1;
+  const label = `[${content.slice(link.from, link.to)}]`;
+  if (content.startsWith("[]", after)) return { from: after, to: after + 2, text: label };
+  if (content[after] === "[" || content[after] === "(") return null;
+  return { from: after, to: after, text: label };
+}
+
+function overlaps(unit: Unit, from: number, to: number): boolean {
+  return unit.from < to && from < unit.to;
+}
 
 // The marks every atom of a run has, or undefined when they differ.
 function uniformMarks(run: Atom[]): readonly Mark[] | undefined {
