@@ -10,15 +10,18 @@
 // the same words. The cycle itself lives in e2e/lib/soak_cycle.mjs, which
 // the soak benchmark drives too.
 //
-// KELPA_SOAK_CYCLES sets the number of cycles (36 by default, a few
-// minutes); KELPA_SOAK_SEED replays a run's moments and offsets.
+// KELPA_SOAK_CYCLES sets the number of cycles (30 by default, two to three
+// minutes: the end-to-end run gives each file five); KELPA_SOAK_SEED replays
+// a run's moments and offsets, KELPA_SOAK_VERBOSE=1 prints each step, and
+// KELPA_SOAK_SYNC=0 leaves the sync tool out (to tell its faults from the
+// others).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { newJourney, onScreen } from "../lib/journey.mjs";
 import { SoakDriver, seedNotebook } from "../lib/soak_cycle.mjs";
 
-const CYCLES = Number(process.env.KELPA_SOAK_CYCLES ?? 36);
+const CYCLES = Number(process.env.KELPA_SOAK_CYCLES ?? 30);
 const SEED = Number(process.env.KELPA_SOAK_SEED ?? Math.floor(Math.random() * 2 ** 31));
 // About ten seconds a cycle on a busy machine, with room to spare.
 const TIME_LIMIT = Math.max(300_000, CYCLES * 30_000);

@@ -5,7 +5,8 @@
 // for an earlier line and open it, and hide the panel (Escape, or a click on
 // another window). Meanwhile a sync tool writes the open note (a temporary
 // file renamed over it) at a moment that moves from cycle to cycle,
-// including just before the first key of a line.
+// including just before the first key of a line, and between the Return
+// that starts a line and its first letter.
 //
 // A ledger holds every line typed and every line the sync tool wrote, note
 // by note. After each line the driver waits until the note on disk holds
@@ -33,7 +34,17 @@ export const LIBRARY = [
 // When the sync tool writes the open note, relative to the user's line. The
 // moment just before the first key comes every other cycle: it is the one
 // where an addition and a keystroke are closest.
-export const MOMENTS = ["while-hidden", "before-first-key", "mid-line", "before-first-key", "before-save", "before-first-key", "after-save", "on-the-day-before"];
+export const MOMENTS = [
+  "while-hidden",
+  "before-first-key",
+  "mid-line",
+  "before-first-key",
+  "after-return",
+  "before-save",
+  "before-first-key",
+  "after-save",
+  "on-the-day-before",
+];
 
 const CONFLICT_COPY = /-conflict-\d{8}-\d{6}.*\.md$/;
 
@@ -93,6 +104,15 @@ const NOTE_ON_SCREEN = `
     !host.classList.contains('is-loading') && content.isContentEditable &&
     document.hasFocus() && content.contains(document.activeElement) &&
     (marker === null || content.innerText.includes(marker)));`;
+
+// Notes the wall-clock time of each key that reaches the page from now on.
+const KEY_CLOCK = `
+  window.__soakKeys = [];
+  if (!window.__soakKeyClock) {
+    window.__soakKeyClock = true;
+    document.addEventListener('keydown', () => window.__soakKeys.push(performance.timeOrigin + performance.now()), true);
+  }
+  return true;`;
 
 const SEARCH_HITS = `return [...document.querySelectorAll('.lib-text-hit-title')].map((e) => e.textContent.trim());`;
 
@@ -180,27 +200,36 @@ export class SoakDriver {
   }
 
   // The sync tool adds a paragraph at the end of `rel`, or changes one of its
-  // own earlier lines (never the last paragraph, where the user types).
+  // own earlier lines, and answers the line as it wrote it. The changed line
+  // is never one of the note's last two, next to where the user adds a line:
+  // a change beside another is a collision a merge may rightly refuse.
   outsideWrite(rel, cycle, why) {
-    if (!this.sync) return;
+    if (!this.sync) return null;
     const entries = this.entriesOf(rel);
     const id = `s${String(this.writes + 1).padStart(4, "0")}`;
-    const editable = entries.slice(0, -1).filter((entry) => entry.kind === "synced" && !/ edited /.test(entry.text));
-    if (editable.length && this.random() < 0.35) {
-      const entry = editable[Math.floor(this.random() * editable.length)];
-      const text = `${entry.text} edited ${id}`;
+    if (this.random() < 0.35) {
+      const pick = this.random();
+      let edited = null;
       const done = this.syncWrite(rel, (current) => {
         const lines = current.split("\n");
-        const at = lines.findIndex((line) => line.trimEnd() === entry.text);
-        if (at < 0) return null;
-        lines[at] = text;
+        const filled = lines.map((line, at) => (line.trim() ? at : -1)).filter((at) => at >= 0);
+        const limit = filled.length >= 2 ? filled[filled.length - 2] : 0;
+        const editable = entries.filter((entry) => {
+          const at = lines.findIndex((line) => line.trimEnd() === entry.text);
+          return entry.kind === "synced" && !/ edited /.test(entry.text) && at >= 0 && at < limit;
+        });
+        if (!editable.length) return null;
+        edited = editable[Math.floor(pick * editable.length)];
+        const at = lines.findIndex((line) => line.trimEnd() === edited.text);
+        lines[at] = `${edited.text} edited ${id}`;
         return lines.join("\n");
       });
       if (done) {
-        this.note(`cycle ${cycle}: the sync tool changed "${entry.text}" to "${text}" in ${rel} (${why})`);
-        entry.text = text;
-        entry.cycle = cycle;
-        return;
+        const text = `${edited.text} edited ${id}`;
+        this.note(`cycle ${cycle}: the sync tool changed "${edited.text}" to "${text}" in ${rel} (${why})`);
+        edited.text = text;
+        edited.cycle = cycle;
+        return text;
       }
     }
     const text = `synced ${id} from the phone`;
@@ -210,6 +239,7 @@ export class SoakDriver {
     });
     entries.push({ kind: "synced", text, cycle });
     this.note(`cycle ${cycle}: the sync tool appended "${text}" to ${rel} (${why})`);
+    return text;
   }
 
   // ---- checks --------------------------------------------------------------
@@ -264,6 +294,7 @@ export class SoakDriver {
   // given up (the lines it reports are taken out of the ledger, and the
   // copies are known from now on) so that the next cycles check afresh.
   async fault(cycle, rel, what) {
+    await this.quiet(rel);
     const read = (path) => {
       try {
         return readFileSync(this.journey.path(path), "utf8");
@@ -273,10 +304,12 @@ export class SoakDriver {
     };
     const copies = this.conflictCopies();
     const errorLine = await this.journey.errorLine().catch(() => null);
+    const settled = this.problemsOf(rel);
     const details = {
       cycle,
       note: rel,
       problems: what,
+      settled,
       onDisk: read(rel),
       copies: Object.fromEntries(copies.map((copy) => [copy, read(copy)])),
       errorLine,
@@ -284,6 +317,7 @@ export class SoakDriver {
     };
     const message =
       `cycle ${cycle}: ${rel}: ${what.join("; ")}\n` +
+      `  once written: ${settled.length ? settled.join("; ") : "every line in place"}\n` +
       `  on disk:\n${indent(details.onDisk)}\n` +
       copies.map((copy) => `  conflict copy ${copy}:\n${indent(details.copies[copy])}\n`).join("") +
       `  error line: ${errorLine === null ? "(none)" : JSON.stringify(errorLine)}\n` +
@@ -296,6 +330,32 @@ export class SoakDriver {
     const entries = this.entriesOf(rel);
     const lines = read(rel).split("\n").map((line) => line.trimEnd());
     this.ledger.set(rel, entries.filter((entry) => lines.includes(entry.text)));
+  }
+
+  // Waits until `rel` has not been written for a second (the save after the
+  // last key, or kelpa's answer to a conflict, has landed), for a fault's
+  // report to show where things ended.
+  async quiet(rel) {
+    const stamp = () => {
+      try {
+        return statSync(this.journey.path(rel), { bigint: true }).mtimeNs;
+      } catch {
+        return null;
+      }
+    };
+    let last = stamp();
+    let since = performance.now();
+    await waitFor(
+      () => {
+        const now = stamp();
+        if (now !== last) {
+          last = now;
+          since = performance.now();
+        }
+        return performance.now() - since > 1000;
+      },
+      { ms: 10000, interval: 50, what: `${rel} to stay as it is` },
+    ).catch(() => {});
   }
 
   // Waits until `rel` on disk holds its whole ledger (the save after the
@@ -389,10 +449,30 @@ export class SoakDriver {
     if (moment === "before-first-key") {
       // Spread over 0-100 ms by a low-discrepancy sequence, so that a short
       // run already covers the whole span.
+      // The page notes when the keys reach it, so that the report says how
+      // far apart the rename and the keys really were (starting xdotool
+      // takes a moment of its own).
       const offset = Math.round(((++this.keyMoments * 0.6180339887) % 1) * 100);
+      await journey.js(KEY_CLOCK);
+      const written = performance.timeOrigin + performance.now();
       this.outsideWrite(rel, cycle, `${offset} ms before the first key of "${line}"`);
       await sleep(offset);
       await typeAll();
+      const [enter, letter] = (await journey.js("return window.__soakKeys;")) ?? [];
+      const after = (time) => (time === undefined ? "?" : Math.round(time - written));
+      this.note(`cycle ${cycle}: Return reached the page ${after(enter)} ms after the rename, the line's first letter ${after(letter)} ms after`);
+    } else if (moment === "after-return") {
+      // The user starts a line, and before the first letter the note
+      // changes on screen.
+      await journey.key("Return");
+      const written = this.outsideWrite(rel, cycle, `after the Return that starts "${line}", before its first letter`);
+      if (written) {
+        await waitFor(async () => ((await journey.editorText()) ?? "").includes(written), {
+          ms: 20000,
+          what: `the sync tool's "${written}" on screen`,
+        });
+      }
+      await journey.typeKeys(line, this.typingDelay);
     } else if (moment === "mid-line") {
       const typing = typeAll();
       const after = Math.round(this.random() * line.length * this.typingDelay);
@@ -498,7 +578,7 @@ export class SoakDriver {
       const note = LIBRARY[Math.floor(cycle / 4) % LIBRARY.length];
       await this.openLibraryNote(note, cycle);
       // The sync tool writes the library note too, at a moment of its own.
-      const libraryMoments = ["before-first-key", "mid-line", "before-save", "after-save", null];
+      const libraryMoments = ["before-first-key", "mid-line", "after-return", "before-save", "after-save", null];
       await this.typeLine(note.path, `typed t${id}lib into ${note.title.toLowerCase()}`, cycle, libraryMoments[Math.floor(cycle / 4) % libraryMoments.length]);
     }
     if (cycle % 3 === 2) await this.searchAndOpen(cycle);
