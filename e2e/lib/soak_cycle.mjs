@@ -129,8 +129,10 @@ export class SoakDriver {
   // `journey` has started and shows the seeded notebook (see seedNotebook).
   // `strict`: a fault throws (the journey); otherwise it is kept in
   // `faults`, the line given up, and the cycles go on (the benchmark).
-  constructor(journey, { seed = 1, strict = true, sync = true, typingDelay = 30, log = () => {} } = {}) {
+  // `settleMs`: how long a note may take to hold a line after its last key.
+  constructor(journey, { seed = 1, strict = true, sync = true, typingDelay = 30, settleMs = 20000, log = () => {} } = {}) {
     this.journey = journey;
+    this.settleMs = settleMs;
     this.sync = sync;
     this.strict = strict;
     this.typingDelay = typingDelay;
@@ -142,7 +144,7 @@ export class SoakDriver {
     this.knownCopies = new Set();
     this.writes = 0;
     this.keyMoments = 0;
-    this.lastSearched = null;
+    this.keyLeads = [];
     this.other = null;
     this.today = dateKey();
     this.trail = [];
@@ -372,7 +374,7 @@ export class SoakDriver {
           problems = this.problemsOf(rel);
           return problems.length === 0;
         },
-        { ms: 20000, interval: 50, what: `${rel} to hold every line` },
+        { ms: this.settleMs, interval: 50, what: `${rel} to hold every line` },
       );
     } catch {
       // reported below
@@ -402,6 +404,13 @@ export class SoakDriver {
   async waitForNote(title, marker, start, what) {
     await waitFor(() => this.journey.js(NOTE_ON_SCREEN, title, marker), { ms: 20000, interval: 5, what });
     return performance.now() - start;
+  }
+
+  // How long xdotool takes from its start to the first key reaching the
+  // page: the median of the last few lines'.
+  keyLead() {
+    const recent = this.keyLeads.slice(-5).sort((a, b) => a - b);
+    return recent.length ? Math.round(recent[Math.floor(recent.length / 2)]) : 40;
   }
 
   lastLineOf(rel) {
@@ -449,16 +458,34 @@ export class SoakDriver {
     if (moment === "before-first-key") {
       // Spread over 0-100 ms by a low-discrepancy sequence, so that a short
       // run already covers the whole span.
-      // The page notes when the keys reach it, so that the report says how
-      // far apart the rename and the keys really were (starting xdotool
-      // takes a moment of its own).
+      // Aimed over 0-100 ms by a low-discrepancy sequence, so that a short
+      // run already covers the whole span. Starting xdotool takes tens of
+      // milliseconds of its own (over a hundred on a busy machine), so it
+      // is started that much ahead, as measured on the earlier lines: the
+      // page notes when each key reaches it.
       const offset = Math.round(((++this.keyMoments * 0.6180339887) % 1) * 100);
+      const lead = this.keyLead();
       await journey.js(KEY_CLOCK);
-      const written = performance.timeOrigin + performance.now();
-      this.outsideWrite(rel, cycle, `${offset} ms before the first key of "${line}"`);
-      await sleep(offset);
-      await typeAll();
+      const why = `aimed ${offset} ms before the first key of "${line}"`;
+      let written;
+      let started;
+      let typing;
+      if (offset >= lead) {
+        written = wallClock();
+        this.outsideWrite(rel, cycle, why);
+        await sleep(offset - lead);
+        started = wallClock();
+        typing = typeAll();
+      } else {
+        started = wallClock();
+        typing = typeAll();
+        await sleep(lead - offset);
+        written = wallClock();
+        this.outsideWrite(rel, cycle, why);
+      }
+      await typing;
       const [enter, letter] = (await journey.js("return window.__soakKeys;")) ?? [];
+      if (enter !== undefined) this.keyLeads.push(enter - started);
       const after = (time) => (time === undefined ? "?" : Math.round(time - written));
       this.note(`cycle ${cycle}: Return reached the page ${after(enter)} ms after the rename, the line's first letter ${after(letter)} ms after`);
     } else if (moment === "after-return") {
@@ -592,6 +619,12 @@ export class SoakDriver {
     if (copies.length) await this.fault(cycle, this.todayPath(), [`conflict copy made: ${copies.join(", ")}`]);
     return { show, showMethod, daySwitch };
   }
+}
+
+// Milliseconds since the epoch, with the precision of the monotonic clock;
+// the page's performance.timeOrigin + performance.now() is on the same scale.
+function wallClock() {
+  return performance.timeOrigin + performance.now();
 }
 
 function indent(text) {
