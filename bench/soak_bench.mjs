@@ -100,6 +100,7 @@ try {
   const warm = samples[0];
   const after = samples.slice(1);
   const xs = after.map((sample) => sample.cycle);
+  const fileBacked = (sample, id) => sample.tree.find((p) => p.pid === id)?.memory.file ?? 0;
   const held = (sample, id) => sample.tree.find((p) => p.pid === id)?.memory.held ?? null;
   const ids = [...new Set(samples.flatMap((sample) => sample.tree.map((p) => p.pid)))];
   // Processes that hold under 1 MiB (the sandbox's bwrap and D-Bus proxy,
@@ -121,7 +122,8 @@ try {
     const { perCycle, error } = fit(xs, present.map((sample) => held(sample, id)));
     lines.push(
       `${NAME}: memory of ${name} (${id}): grows ${mib(perCycle * 1000)} (±${mib(error * 1000)}) per 1000 cycles ` +
-        `vs ${mib(base)} at warm-up = ${ratioText((perCycle * 1000) / base)}x; ${mib(held(after.at(-1), id))} at the end`,
+        `vs ${mib(base)} at warm-up = ${ratioText((perCycle * 1000) / base)}x; ${mib(held(after.at(-1), id))} at the end ` +
+        `(and ${mib(fileBacked(after.at(-1), id))} of file-backed pages, not counted)`,
     );
   }
   if (small.length) lines.push(`${NAME}: ${small.length} helper processes under 1 MiB each (${[...new Set(small)].join(", ")}): in the total`);

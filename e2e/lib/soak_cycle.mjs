@@ -17,7 +17,7 @@
 // additions touch the same words. A miss is a SoakFault that names the
 // cycle, what happened just before, the note's text and any copy's.
 import { spawn } from "node:child_process";
-import { chownSync, readFileSync, readdirSync, renameSync, statSync, writeFileSync } from "node:fs";
+import { chownSync, readFileSync, readdirSync, renameSync, statSync, unlinkSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { performance } from "node:perf_hooks";
 
@@ -31,9 +31,10 @@ export const LIBRARY = [
   { path: "notes/reading.md", title: "Reading", seed: "Reading\n\nsynced seed-reading from the phone\n" },
 ];
 
-// When the sync tool writes the open note, relative to the user's line. The
-// moment just before the first key comes every other cycle: it is the one
-// where an addition and a keystroke are closest.
+// When the sync tool writes the open note, relative to the user's line, in
+// turn. The moment just before the first key comes three times in nine: it
+// is the one where an addition and a keystroke are closest, and its offset
+// moves each time.
 export const MOMENTS = [
   "while-hidden",
   "before-first-key",
@@ -147,6 +148,7 @@ export class SoakDriver {
     this.keyLeads = [];
     this.other = null;
     this.today = dateKey();
+    this.seededYesterday = shiftDays(this.today, -1);
     this.trail = [];
     const lines = (text) => text.split("\n").filter((line) => line.trim() !== "" && line.startsWith("synced "));
     this.entriesOf(this.todayPath()).push(...lines("synced seed-today from the phone\n").map((text) => ({ kind: "synced", text, cycle: -1 })));
@@ -184,20 +186,33 @@ export class SoakDriver {
   syncWrite(rel, change) {
     const { journey } = this;
     const target = journey.path(rel);
+    // A day kelpa has not created yet (past midnight) is the tool's to create.
+    const stamp = () => {
+      try {
+        return statSync(target, { bigint: true });
+      } catch {
+        return { mtimeNs: -1n, ino: -1n, size: -1n };
+      }
+    };
     for (;;) {
-      const before = statSync(target, { bigint: true });
-      const text = readFileSync(target, "utf8");
+      const before = stamp();
+      let text = "";
+      try {
+        text = readFileSync(target, "utf8");
+      } catch (error) {
+        if (error.code !== "ENOENT") throw error;
+      }
       const next = change(text);
       if (next === null) return false;
       const temporary = join(dirname(target), `.~soak-sync-${++this.writes}.tmp`);
       writeFileSync(temporary, next);
       if (journey.user) chownSync(temporary, journey.user.uid, journey.user.gid);
-      const now = statSync(target, { bigint: true });
+      const now = stamp();
       if (now.mtimeNs === before.mtimeNs && now.ino === before.ino && now.size === before.size) {
         renameSync(temporary, target);
         return true;
       }
-      renameSync(temporary, `${temporary}.discarded`);
+      unlinkSync(temporary);
     }
   }
 
@@ -425,9 +440,17 @@ export class SoakDriver {
     const { journey } = this;
     this.note(`cycle ${cycle}: show the panel (${method})`);
     let toggled = null;
+    // The icon is found before the clock starts: finding it takes a few X
+    // round trips that are the test's, not the user's.
+    const icon = method === "toggle" ? null : await journey.desktop.trayIcon();
     const start = performance.now();
-    if (method === "toggle") toggled = runKelpa(journey, ["--toggle"]);
-    else await journey.desktop.clickTray();
+    if (icon) {
+      const x = icon.x + Math.floor(icon.width / 2);
+      const y = icon.y + Math.floor(icon.height / 2);
+      await journey.x("xdotool", "mousemove", String(x), String(y), "click", "1");
+    } else {
+      toggled = runKelpa(journey, ["--toggle"]);
+    }
     const ms = await this.waitForNote(dayHeading(this.today), this.lastLineOf(this.todayPath()), start, "today's note on screen after showing the panel");
     if (toggled) {
       const ran = await toggled;
@@ -440,8 +463,9 @@ export class SoakDriver {
   async hide(method) {
     const { journey } = this;
     if (method === "click-elsewhere") {
+      // On the message, clear of the window's button (which would close it).
       const window = await journey.desktop.geometry(this.other.window);
-      await journey.x("xdotool", "mousemove", String(window.x + Math.floor(window.width / 2)), String(window.y + Math.floor(window.height / 2)), "click", "1");
+      await journey.x("xdotool", "mousemove", String(window.x + 8), String(window.y + 8), "click", "1");
       await journey.desktop.waitForPanelHidden(20000);
     } else {
       await journey.hidePanelWithEscape();
@@ -532,7 +556,9 @@ export class SoakDriver {
     let start = performance.now();
     if (useKeys) await journey.key("alt+Left");
     else await journey.clickLabel("Previous day");
-    const back = await this.waitForNote(dayHeading(yesterday), "seed-yesterday", start, "the day before on screen");
+    // Past midnight, the day before is the day the cycles wrote into.
+    const marker = yesterday === this.seededYesterday ? "seed-yesterday" : this.lastLineOf(`daily/${yesterday}.md`);
+    const back = await this.waitForNote(dayHeading(yesterday), marker, start, "the day before on screen");
     if (moment === "on-the-day-before") {
       this.outsideWrite(this.todayPath(), cycle, "while the day before is on screen");
       await this.settle(cycle, this.todayPath());
