@@ -78,9 +78,9 @@ try {
   await seedNotebook(journey);
   await journey.start();
   await journey.openNotebook();
-  // A line that has not landed in 8 s will not (a save goes out 320 ms after
+  // A line that has not landed in 5 s will not (a save goes out 320 ms after
   // the last key): the faults of today's kelpa do not stretch the run.
-  const soak = new SoakDriver(journey, { seed: Number(process.env.KELPA_SOAK_SEED ?? 1), strict: false, settleMs: 8000 });
+  const soak = new SoakDriver(journey, { seed: Number(process.env.KELPA_SOAK_SEED ?? 1), strict: false, settleMs: 5000 });
   await soak.setUp();
   const pid = journey.appPid();
   if (!pid) throw new Error("kelpa's process was not found");
