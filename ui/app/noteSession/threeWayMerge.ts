@@ -173,13 +173,26 @@ function wordsAddedAtOnePlace(ours: string[], theirs: string[]): string[] {
 }
 
 // Words that both sides changed at one place are not merged further, but
-// for one case: both only added after the same words, and at most one of
-// them carries on the last word. (The user finishing the word at the caret
-// while another device adds a line after it meets the word diff as a
-// changed word beside an addition.) The addition that carries on the word
-// stays with it.
+// for two cases, each only additions on both sides:
+// - both added after the same words, and at most one of them carries on
+//   the last word. (The user finishing the word at the caret while another
+//   device adds a line after it meets the word diff as a changed word
+//   beside an addition.) The addition that carries on the word stays with
+//   it.
+// - one side added before the same words and the other after them. (The
+//   user finishing the word of a line just begun while another device
+//   adds a line before it: the save that merged the other line in was sent
+//   with the word's first letters.) Both additions stand where they were
+//   made.
 function addedAfterSameWords(ours: string[], base: string[], theirs: string[]): string[] | null {
   const [mine, was, other] = [ours.join(""), base.join(""), theirs.join("")];
+  const addedBefore = (text: string) => text.length > was.length && text.endsWith(was);
+  if (mine.startsWith(was) && !other.startsWith(was) && addedBefore(other)) {
+    return [other.slice(0, other.length - was.length), mine];
+  }
+  if (other.startsWith(was) && !mine.startsWith(was) && addedBefore(mine)) {
+    return [mine.slice(0, mine.length - was.length), other];
+  }
   if (!mine.startsWith(was) || !other.startsWith(was)) return null;
   const [added, addedThere] = [mine.slice(was.length), other.slice(was.length)];
   const carriesOn = (text: string) => /^[\p{L}\p{N}_]/u.test(text);
