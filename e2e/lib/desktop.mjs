@@ -17,6 +17,7 @@ export const SYSTEM_PYTHON = "/usr/bin/python3";
 
 import { sleep, waitFor } from "./wait.mjs";
 import { startProcess, stopProcess, track } from "./programs.mjs";
+import { NO_KEY_REPEAT } from "./xvfb.mjs";
 
 export { sleep, waitFor };
 
@@ -48,7 +49,7 @@ systray_monitor = 1
 async function startXvfb(width, height) {
   const server = spawn(
     "Xvfb",
-    ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset"],
+    ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset", ...NO_KEY_REPEAT],
     { stdio: ["ignore", "ignore", "pipe", "pipe"] },
   );
   const exited = track(server);

@@ -27,10 +27,15 @@ async function stop(child) {
   await ended;
 }
 
+// Keys come from xdotool, pressed and released a moment apart; on a loaded
+// machine that moment can outlast the server's repeat delay, and the server
+// then types the key again. Nobody holds a key down here: repeat is off.
+export const NO_KEY_REPEAT = ["-ardelay", "3600000", "-arinterval", "3600000"];
+
 export async function startXvfb({ width = 1280, height = 800 } = {}) {
   const server = spawn(
     "Xvfb",
-    ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset"],
+    ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset", ...NO_KEY_REPEAT],
     { stdio: ["ignore", "ignore", "ignore", "pipe"] },
   );
   const display = `:${await readLine(server.stdio[3], "Xvfb", server)}`;
