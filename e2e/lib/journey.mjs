@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 
 import { KELPA, ROOT, sleep, startDesktop, waitFor } from "./desktop.mjs";
-import { isAlive, signalProcess } from "./processes.mjs";
+import { commandOf, descendantsOf, isAlive, signalProcess } from "./processes.mjs";
 import { Session, startDriver } from "./webdriver.mjs";
 
 export { sleep, waitFor };
@@ -208,6 +208,18 @@ export class Journey {
     } catch {
       return null;
     }
+  }
+
+  // Stops the page's web process (SIGSTOP), as a page busy with a long task
+  // would be; answers the function that lets it run on. The window and
+  // everything native keeps running meanwhile.
+  pausePage() {
+    const app = this.appPid();
+    if (!app) throw new Error("kelpa is not running");
+    const pages = descendantsOf(app).filter((pid) => /WebKitWebProcess$/.test(commandOf(pid)[0] ?? ""));
+    if (pages.length === 0) throw new Error("kelpa's web process was not found");
+    for (const pid of pages) signalProcess(pid, "SIGSTOP");
+    return () => pages.forEach((pid) => signalProcess(pid, "SIGCONT"));
   }
 
   // Kills the app outright (SIGKILL) and forgets its session.
