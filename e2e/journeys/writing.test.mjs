@@ -113,10 +113,16 @@ describe("writing a daily note", () => {
           return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
         const panel = await journey.desktop.mappedPanel();
         await journey.key("ctrl+End");
-        // The click follows the last key at once, well within the autosave
-        // delay.
+        // The click follows the last key as soon as the page shows it, well
+        // within the autosave delay. (WebKit passes keys and clicks to the
+        // page in separate queues: on a busy machine a click sent at once
+        // could overtake keys the user saw nothing of yet.)
         await journey.key("Return");
         await journey.typeKeys("Quick line", 30);
+        await waitFor(async () => (await journey.editorText()).includes("Quick line"), {
+          interval: 5,
+          what: "the typed line on screen",
+        });
         await journey.x(
           "xdotool",
           "mousemove",
@@ -163,18 +169,26 @@ describe("writing a daily note", () => {
     onScreen(
       () => journey,
       async () => {
+        // Ctrl+Q once more with the page busy: the keys typed before it
+        // wait on their way to the page, and must still be in the note.
         const ways = [
           ["Ctrl+Q", () => journey.key("ctrl+q")],
           ["SIGTERM", (pid) => signalProcess(pid, "SIGTERM")],
+          ["Ctrl+Q on a busy page", () => journey.key("ctrl+q"), { busy: true }],
         ];
-        for (const [how, quit] of ways) {
+        for (const [how, quit, { busy = false } = {}] of ways) {
           await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
           const pid = journey.appPid();
           await journey.key("ctrl+End");
           const typed = ` last words before ${how}`;
-          await journey.typeKeys(typed, 20);
-          // Well inside the autosave delay after the last key.
-          await quit(pid);
+          const resume = busy ? journey.pausePage() : () => {};
+          try {
+            await journey.typeKeys(typed, 20);
+            // Well inside the autosave delay after the last key.
+            await quit(pid);
+          } finally {
+            resume();
+          }
           await waitFor(() => !isAlive(pid), { what: `kelpa to quit on ${how}` });
           assert.ok(readFileSync(todayFile(), "utf8").trimEnd().endsWith(typed), `${how} lost the last words`);
           await journey.stop();
