@@ -1,7 +1,11 @@
 /* A slow disk for the end-to-end tests, without FUSE: preloaded into kelpa
- * (LD_PRELOAD), it holds every fsync for KELPA_SLOW_FSYNC_MS milliseconds
- * while the file KELPA_SLOW_FSYNC_FLAG exists. It acts only in the process
- * named "kelpa"; the web view's helpers inherit it and stay untouched.
+ * (LD_PRELOAD), it holds every fsync that starts while the file
+ * KELPA_SLOW_FSYNC_FLAG exists, until the file is removed or at most
+ * KELPA_SLOW_FSYNC_MS milliseconds. A test thus holds the disk for exactly
+ * as long as its steps take, however loaded the machine; the file's name
+ * with ".held" exists while an fsync is held. It acts only in the
+ * process named "kelpa"; the web view's helpers inherit it and stay
+ * untouched.
  *
  * kelpa itself has no test switch: nothing in the installed program or the
  * package can make it slow. This library is built beside the tests and never
@@ -9,10 +13,13 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 extern char* program_invocation_short_name;
 
@@ -31,9 +38,19 @@ static void hold_while_flagged(void) {
   struct stat info;
   if (stat(flag, &info) != 0) return;
   const long ms = strtol(ms_text, NULL, 10);
-  struct timespec left = {ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  /* The flag's name with ".held" exists while an fsync is held, so that a
+   * test can tell that the operation it started has reached the disk. */
+  char held_marker[4096];
+  snprintf(held_marker, sizeof held_marker, "%s.held", flag);
+  const int marker = open(held_marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (marker >= 0) close(marker);
+  const long step_ms = 10;
+  for (long held = 0; held < ms && stat(flag, &info) == 0; held += step_ms) {
+    struct timespec left = {0, step_ms * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
   }
+  unlink(held_marker);
 }
 
 int fsync(int fd) {

@@ -152,7 +152,7 @@ describe("appending to today's note from outside", () => {
         assert.equal(await kelpaOnTheBus(journey), started);
         assert.match(onDisk(), /While kelpa slept\n\nOnce more$/);
         signalProcess(started, "SIGTERM");
-        await waitFor(() => !isAlive(started), { ms: 15000, what: "the started kelpa to quit" });
+        await waitFor(() => !isAlive(started), { what: "the started kelpa to quit" });
       },
     ),
   );

@@ -66,7 +66,7 @@ describe("a note written elsewhere", () => {
             onDisk = readFileSync(noteFile(), "utf8");
             return onDisk !== NOTE;
           },
-          { ms: 20000, interval: 10, what: "the autosave" },
+          { ms: 60000, interval: 10, what: "the autosave" },
         );
         const expected = NOTE.replace(/\n$/, `${TYPED}\n`);
         assert.equal(onDisk, expected, "the saved note differs from the original by more than the character typed");
@@ -98,9 +98,9 @@ describe("a checklist written elsewhere", () => {
         });
         const box = await journey.js(`const r = document.querySelector('.tiptap-content li input[type=checkbox]').getBoundingClientRect();
           return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-        const panel = await journey.desktop.panelWindow();
+        const panel = await journey.desktop.mappedPanel();
         await journey.x("xdotool", "mousemove", String(panel.x + Math.round(box.x)), String(panel.y + Math.round(box.y)), "click", "1");
-        await waitFor(() => readFileSync(noteFile(), "utf8") !== CHECKLIST, { ms: 20000, interval: 10, what: "the autosave" });
+        await waitFor(() => readFileSync(noteFile(), "utf8") !== CHECKLIST, { ms: 60000, interval: 10, what: "the autosave" });
         assert.equal(readFileSync(noteFile(), "utf8"), CHECKLIST.replace("* [ ] book", "* [x] book"));
       },
     ),

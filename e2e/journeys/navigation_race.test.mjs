@@ -13,9 +13,8 @@ import { after, before, describe, test } from "node:test";
 import { KELPA } from "../lib/desktop.mjs";
 import { newJourney, onScreen, waitFor } from "../lib/journey.mjs";
 
-// Long enough that the click lands while the create still waits, even on a
-// loaded machine.
-const FSYNC_HOLD_MS = 3000;
+// The create is held until the test lets it go; this is only the cap.
+const FSYNC_HOLD_MS = 120000;
 const SHIM = join(dirname(KELPA), "libkelpa-slow-fsync.so");
 
 const NOTE_TITLES = `return [...document.querySelectorAll('.lib-tree .lib-note-title')].map((e) => e.textContent.trim());`;
@@ -42,21 +41,21 @@ describe("moving on while a note is being created", { skip: existsSync(SHIM) ? f
     return journey?.close();
   });
 
-  // Makes the next fsync slow, and waits until `relative` is on disk: its
-  // create is then still on its way to the page.
+  // Holds the disk, runs `start`, and waits until the create of `relative`
+  // waits on the disk: it is then on its way to the page, held until the
+  // answered function lets the disk go.
   async function whileCreating(relative, start) {
     writeFileSync(flag, "");
     await start();
-    await waitFor(() => existsSync(journey.path(relative)), { interval: 5, what: `${relative} on disk` });
-    // Only this create is slow; its held fsync goes on.
-    rmSync(flag, { force: true });
+    await waitFor(() => existsSync(`${flag}.held`), { interval: 5, what: `the create of ${relative} held by the disk` });
+    return () => rmSync(flag, { force: true });
   }
 
   // Waits until the library lists `title`, or is gone from the screen.
   async function untilListedOrGone(title) {
     await waitFor(
       async () => (await journey.headerTitle()) !== "Notes" || (await journey.js(NOTE_TITLES)).includes(title),
-      { ms: 30000, what: `"${title}" listed` },
+      { what: `"${title}" listed` },
     );
   }
 
@@ -69,7 +68,7 @@ describe("moving on while a note is being created", { skip: existsSync(SHIM) ? f
     await journey.typeKeys("oat");
     await waitFor(
       async () => (await journey.headerTitle()) !== "Notes" || (await journey.js(IN_NOTES))?.includes("Groceries"),
-      { ms: 30000, what: "the answer to a search asked last" },
+      { what: "the answer to a search asked last" },
     );
   }
 
@@ -86,12 +85,13 @@ describe("moving on while a note is being created", { skip: existsSync(SHIM) ? f
         // The header's first button: "Back to notes" once the note is open.
         const slot = await journey.js(`const r = document.querySelector('.panel-header .header-side button').getBoundingClientRect();
           return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-        await whileCreating("notes/trip-ideas.md", () => journey.key("Return"));
+        const letGo = await whileCreating("notes/trip-ideas.md", () => journey.key("Return"));
         // The sheet still covers the page: the click closes it.
         await journey.clickAt(slot.x, slot.y);
         await waitFor(() => journey.js("return document.querySelector('.composer-modal') === null;"), {
           what: "the sheet to close",
         });
+        letGo();
 
         // Its title comes from the file's name.
         await untilListedOrGone("Trip Ideas");
@@ -113,9 +113,10 @@ describe("moving on while a note is being created", { skip: existsSync(SHIM) ? f
         await journey.waitForText(".header-title", "Groceries");
         await journey.waitForEditor();
 
-        await whileCreating("notes/untitled.md", () => journey.clickLabel("Create note"));
+        const letGo = await whileCreating("notes/untitled.md", () => journey.clickLabel("Create note"));
         await journey.clickLabel("Back to notes");
         await journey.waitForText(".header-title", "Notes");
+        letGo();
 
         await untilListedOrGone("Untitled");
         await afterEveryAnswer();

@@ -92,6 +92,37 @@ describe("the panel", () => {
   );
 
   test(
+    "the first key after showing the panel again reaches the page, even when the page was busy as the shortcut hid it",
+    onScreen(
+      () => journey,
+      async () => {
+        await journey.showPanel();
+        await journey.waitForEditor();
+        await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
+        // The shortcut's Ctrl and Shift reach the page, busy, before the
+        // panel hides; the page answers them only once it is off screen.
+        const resume = journey.pausePage();
+        try {
+          await journey.x("xdotool", "keydown", "ctrl+shift+m");
+          await journey.desktop.waitForPanelHidden();
+          await journey.x("xdotool", "keyup", "ctrl+shift+m");
+        } finally {
+          resume();
+        }
+        // A script's answer comes after the page's answers to those keys.
+        await journey.js("return true;");
+
+        await journey.desktop.clickTray();
+        await journey.desktop.waitForPanelShownAndFocused();
+        await journey.waitForEditor();
+        await waitFor(() => journey.editorHasFocus(), { what: "the caret in today's note" });
+        await journey.key("Escape");
+        await journey.desktop.waitForPanelHidden();
+      },
+    ),
+  );
+
+  test(
     "showing the panel again lands on today's note, with an empty history",
     onScreen(
       () => journey,

@@ -11,9 +11,8 @@ import { after, before, describe, test } from "node:test";
 import { KELPA } from "../lib/desktop.mjs";
 import { dateKey, newJourney, onScreen, waitFor } from "../lib/journey.mjs";
 
-// Long enough that everything below happens while the save still waits,
-// even on a loaded machine.
-const FSYNC_HOLD_MS = 12000;
+// The disk is held until the test lets it go; this is only the cap.
+const FSYNC_HOLD_MS = 120000;
 const SHIM = join(dirname(KELPA), "libkelpa-slow-fsync.so");
 
 describe("a slow disk", { skip: existsSync(SHIM) ? false : `${SHIM} is not built` }, () => {
@@ -49,7 +48,7 @@ describe("a slow disk", { skip: existsSync(SHIM) ? false : `${SHIM} is not built
         writeFileSync(flag, "");
         await journey.typeKeys("held by the disk", 30);
         // The autosave has begun: its temporary file waits for the disk.
-        await waitFor(saving, { ms: 10000, interval: 20, what: "the save to start" });
+        await waitFor(saving, { interval: 20, what: "the save to start" });
 
         // Each step below must finish while that save is still held; with
         // the disk on the main loop, none could start until it ended.
@@ -69,10 +68,7 @@ describe("a slow disk", { skip: existsSync(SHIM) ? false : `${SHIM} is not built
 
         // The disk comes back: everything typed reaches it.
         rmSync(flag, { force: true });
-        await waitFor(() => onDisk().trim() === "held by the disk and more", {
-          ms: 4 * FSYNC_HOLD_MS,
-          what: "the whole text on disk",
-        });
+        await waitFor(() => onDisk().trim() === "held by the disk and more", { what: "the whole text on disk" });
       },
     ),
   );

@@ -71,7 +71,7 @@ describe("writing a daily note", () => {
               look();
               return readFileSync(todayFile(), "utf8").trim() === typed;
             },
-            { ms: 20000, interval: 10, what: "the typed text on disk" },
+            { ms: 60000, interval: 10, what: "the typed text on disk" },
           );
         });
         const inputs = await journey.js("return window.__inputs;");
@@ -111,12 +111,18 @@ describe("writing a daily note", () => {
         const before = readFileSync(todayFile(), "utf8").trim();
         const button = await journey.js(`const r = document.querySelector('[aria-label="Previous day"]').getBoundingClientRect();
           return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-        const panel = await journey.desktop.panelWindow();
+        const panel = await journey.desktop.mappedPanel();
         await journey.key("ctrl+End");
-        // The click follows the last key at once, well within the autosave
-        // delay.
+        // The click follows the last key as soon as the page shows it, well
+        // within the autosave delay. (WebKit passes keys and clicks to the
+        // page in separate queues: on a busy machine a click sent at once
+        // could overtake keys the user saw nothing of yet.)
         await journey.key("Return");
         await journey.typeKeys("Quick line", 30);
+        await waitFor(async () => (await journey.editorText()).includes("Quick line"), {
+          interval: 5,
+          what: "the typed line on screen",
+        });
         await journey.x(
           "xdotool",
           "mousemove",
@@ -175,7 +181,7 @@ describe("writing a daily note", () => {
           await journey.typeKeys(typed, 20);
           // Well inside the autosave delay after the last key.
           await quit(pid);
-          await waitFor(() => !isAlive(pid), { ms: 15000, what: `kelpa to quit on ${how}` });
+          await waitFor(() => !isAlive(pid), { what: `kelpa to quit on ${how}` });
           assert.ok(readFileSync(todayFile(), "utf8").trimEnd().endsWith(typed), `${how} lost the last words`);
           await journey.stop();
           await journey.start();
@@ -222,7 +228,7 @@ describe("writing a daily note", () => {
         const typing = spawn("sh", ["-c", script, "sh", ...chunks], { env: journey.desktop.env, stdio: "ignore" });
         const typingEnded = new Promise((done) => typing.once("exit", done));
         try {
-          await waitFor(() => readFileSync(file, "utf8") !== old, { ms: 20000, interval: 5, what: "a first save" });
+          await waitFor(() => readFileSync(file, "utf8") !== old, { ms: 60000, interval: 5, what: "a first save" });
           await sleep(Math.floor(Math.random() * 500));
           await journey.killApp();
         } finally {

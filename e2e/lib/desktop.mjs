@@ -62,7 +62,7 @@ async function startXvfb(width, height) {
       if (text.includes("\n")) found(`:${text.trim()}`);
     });
     server.once("exit", (code) => failed(new Error(`Xvfb ended (${code}): ${errors}`)));
-    setTimeout(() => failed(new Error("Xvfb did not start")), 20000).unref();
+    setTimeout(() => failed(new Error("Xvfb did not start")), 60000).unref();
   });
   return { display, process: { child: server, output: {}, exited } };
 }
@@ -78,10 +78,11 @@ export class Desktop {
     this.kelpas = [];
   }
 
-  // Runs an X tool and answers its standard output.
+  // Runs an X tool and answers its standard output. The time limit only
+  // catches a tool that hangs: on a loaded machine one may take seconds.
   x(command, ...args) {
     return new Promise((done, failed) => {
-      execFile(command, args, { env: this.env, timeout: 10000, maxBuffer: 8 << 20 }, (error, stdout, stderr) => {
+      execFile(command, args, { env: this.env, timeout: 60000, maxBuffer: 8 << 20 }, (error, stdout, stderr) => {
         if (error) failed(new Error(`${command} ${args.join(" ")}: ${stderr || error.message}`));
         else done(stdout);
       });
@@ -130,7 +131,7 @@ export class Desktop {
   }
 
   // The tray icon once the tray has taken it in.
-  async trayIcon({ ms = 15000 } = {}) {
+  async trayIcon({ ms = 30000 } = {}) {
     return waitFor(
       async () => {
         for (const window of await this.search("--onlyvisible", "--classname", "^kelpa$")) {
@@ -157,13 +158,40 @@ export class Desktop {
     return icon;
   }
 
-  // The panel window (mapped or not), with its frame's extents.
+  // The panel window (mapped or not), or null before kelpa has made it.
+  // `xdotool search` walks every window on the display and finds nothing at
+  // all when one of them goes away meanwhile (a tooltip, a menu), so the
+  // panel found last is asked first (kelpa keeps one panel window for its
+  // life), and an empty search is tried again.
   async panelWindow() {
-    for (const window of await this.search("--classname", "^kelpa$")) {
-      const geometry = await this.geometry(window).catch(() => null);
-      if (geometry && geometry.width >= 400 && geometry.height >= 500) return geometry;
+    const isPanel = (geometry) => geometry && geometry.width >= 400 && geometry.height >= 500;
+    if (this.panelId) {
+      const known = await this.geometry(this.panelId).catch(() => null);
+      const stillKelpa = known && /"kelpa"/.test(await this.x("xprop", "-id", this.panelId, "WM_CLASS").catch(() => ""));
+      if (isPanel(known) && stillKelpa) return known;
+      this.panelId = null;
+    }
+    for (let attempt = 0; attempt < 3; attempt++) {
+      for (const window of await this.search("--classname", "^kelpa$")) {
+        const geometry = await this.geometry(window).catch(() => null);
+        if (isPanel(geometry)) {
+          this.panelId = window;
+          return geometry;
+        }
+      }
     }
     return null;
+  }
+
+  // The panel once it is mapped, for a click into it.
+  async mappedPanel() {
+    return waitFor(
+      async () => {
+        const panel = await this.panelWindow();
+        return panel?.mapped ? panel : null;
+      },
+      { what: "the panel on screen" },
+    );
   }
 
   async frameExtents(window) {
@@ -197,7 +225,7 @@ export class Desktop {
     return (await this.x("xdotool", "getwindowfocus")).trim();
   }
 
-  async waitForPanelShownAndFocused(ms = 10000) {
+  async waitForPanelShownAndFocused(ms = 30000) {
     return waitFor(
       async () => {
         const panel = await this.shownPanel();
@@ -207,7 +235,7 @@ export class Desktop {
     );
   }
 
-  async waitForPanelHidden(ms = 10000) {
+  async waitForPanelHidden(ms = 30000) {
     return waitFor(async () => !(await this.isPanelShown()), { ms, what: "the panel to hide" });
   }
 
@@ -253,7 +281,7 @@ export class Desktop {
       ...service,
       events,
       // The first event (from index `from` on) that `match` accepts.
-      waitForEvent: async (match, { from = 0, ms = 15000, what = "an event" } = {}) => {
+      waitForEvent: async (match, { from = 0, ms = 30000, what = "an event" } = {}) => {
         try {
           return await waitFor(async () => events.slice(from).find(match) ?? null, { ms, what });
         } catch (error) {

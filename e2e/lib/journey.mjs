@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 
 import { KELPA, ROOT, sleep, startDesktop, waitFor } from "./desktop.mjs";
-import { isAlive, signalProcess } from "./processes.mjs";
+import { commandOf, descendantsOf, isAlive, signalProcess } from "./processes.mjs";
 import { Session, startDriver } from "./webdriver.mjs";
 
 export { sleep, waitFor };
@@ -172,10 +172,11 @@ export class Journey {
   async start() {
     this.driver = await startDriver(this.env, { prefix: asUser(this.user) });
     this.session = await Session.create(this.driver, KELPA, ["--automation", "--background"]);
-    await this.session.setTimeouts({ script: 30000 });
-    await this.desktop.trayIcon({ ms: 30000 });
+    await this.session.setTimeouts({ script: 60000 });
+    // A cold start beside a build can take most of a minute.
+    await this.desktop.trayIcon({ ms: 60000 });
     await waitFor(() => this.session.execute("return Boolean(document.querySelector('.app-shell'))"), {
-      ms: 30000,
+      ms: 60000,
       what: "the page to render",
     });
   }
@@ -186,7 +187,7 @@ export class Journey {
     const pid = this.appPid();
     if (pid) {
       signalProcess(pid, "SIGTERM");
-      await waitFor(() => !isAlive(pid), { ms: 15000, what: "kelpa to quit" }).catch(() => signalProcess(pid, "SIGKILL"));
+      await waitFor(() => !isAlive(pid), { ms: 30000, what: "kelpa to quit" }).catch(() => signalProcess(pid, "SIGKILL"));
     }
     await this.session?.delete();
     this.session = null;
@@ -210,12 +211,24 @@ export class Journey {
     }
   }
 
+  // Stops the page's web process (SIGSTOP), as a page busy with a long task
+  // would be; answers the function that lets it run on. The window and
+  // everything native keeps running meanwhile.
+  pausePage() {
+    const app = this.appPid();
+    if (!app) throw new Error("kelpa is not running");
+    const pages = descendantsOf(app).filter((pid) => /WebKitWebProcess$/.test(commandOf(pid)[0] ?? ""));
+    if (pages.length === 0) throw new Error("kelpa's web process was not found");
+    for (const pid of pages) signalProcess(pid, "SIGSTOP");
+    return () => pages.forEach((pid) => signalProcess(pid, "SIGCONT"));
+  }
+
   // Kills the app outright (SIGKILL) and forgets its session.
   async killApp() {
     const pid = this.appPid();
     if (!pid) throw new Error("kelpa is not running");
     signalProcess(pid, "SIGKILL");
-    await waitFor(() => !isAlive(pid), { ms: 10000, what: "kelpa to die" });
+    await waitFor(() => !isAlive(pid), { what: "kelpa to die" });
     await this.session?.delete();
     this.session = null;
     await this.driver?.stop();
@@ -234,7 +247,7 @@ export class Journey {
         const stored = await this.session.execute("return !window.__replaced && document.readyState === 'complete' && Boolean(document.querySelector('.app-shell')) && localStorage.getItem(arguments[0]);", [SETTINGS_KEY]).catch(() => null);
         return stored && JSON.parse(stored).notebookPath === (settings.notebookPath ?? null);
       },
-      { ms: 30000, what: "the page to reload with the settings" },
+      { ms: 60000, what: "the page to reload with the settings" },
     );
   }
 
@@ -247,20 +260,32 @@ export class Journey {
   // focus.
   async showPanel() {
     if (!(await this.desktop.isPanelShown())) await this.desktop.clickTray();
-    return this.desktop.waitForPanelShownAndFocused(20000);
+    return this.desktop.waitForPanelShownAndFocused();
   }
 
   // Hides the panel with Escape, which first steps back from a library
-  // note or a view over it, then hides the panel.
-  hidePanelWithEscape() {
-    return waitFor(
-      async () => {
-        if (!(await this.desktop.isPanelShown())) return true;
-        await this.key("Escape");
-        return false;
-      },
-      { what: "the panel to hide" },
-    );
+  // note or a view over it, then hides the panel. Each Escape goes once the
+  // panel has the keyboard, and the next only once the page has answered
+  // the last (the screen changed) and the panel is still there: a second
+  // Escape sent before the first is handled would step back one screen too
+  // many, or reach another window.
+  async hidePanelWithEscape() {
+    const where = () =>
+      this.js(`const t = document.querySelector('.header-title');
+        return [t ? t.textContent : '', document.querySelectorAll('[role=dialog], [role=alertdialog], .other-version').length].join('|');`);
+    for (let step = 0; step < 8; step++) {
+      if (!(await this.desktop.isPanelShown())) return;
+      await this.desktop.waitForPanelShownAndFocused();
+      const before = await where();
+      await this.key("Escape");
+      // A layer this does not recognise may close unseen: then, after a
+      // while, the next Escape goes anyway.
+      await waitFor(async () => !(await this.desktop.isPanelShown()) || (await where()) !== before, {
+        ms: 15000,
+        what: "the page to answer Escape",
+      }).catch(() => {});
+    }
+    await this.desktop.waitForPanelHidden();
   }
 
   // Opens the other version the note's line says is waiting, beside the note.
@@ -286,7 +311,7 @@ export class Journey {
         this.session.execute(`const host = document.querySelector('.tiptap-editor-host');
           const content = document.querySelector('.tiptap-content');
           return Boolean(host && content && !host.classList.contains('is-loading') && content.isContentEditable);`),
-      { ms: 20000, what },
+      { what },
     );
   }
 
@@ -299,7 +324,7 @@ export class Journey {
     return this.js(`const e = document.querySelector(arguments[0]); return e ? e.textContent : null;`, selector);
   }
 
-  async waitForText(selector, expected, ms = 20000) {
+  async waitForText(selector, expected, ms = 30000) {
     let last = null;
     try {
       return await waitFor(
@@ -363,7 +388,7 @@ export class Journey {
           selector,
           match,
         ),
-      { ms: 20000, what: `${selector}${text === undefined ? "" : ` "${text}"`} to be clickable` },
+      { what: `${selector}${text === undefined ? "" : ` "${text}"`} to be clickable` },
     );
     await this.clickAt(box.x, box.y);
   }
@@ -373,9 +398,10 @@ export class Journey {
     return this.click(`button[aria-label="${label.replace(/"/g, '\\"')}"]`);
   }
 
-  // A real pointer click at page coordinates, through the X server.
+  // A real pointer click at page coordinates, through the X server, once
+  // the panel is on screen.
   async clickAt(x, y, { double = false } = {}) {
-    const panel = await this.desktop.panelWindow();
+    const panel = await this.desktop.mappedPanel();
     const sx = panel.x + Math.round(x);
     const sy = panel.y + Math.round(y);
     const args = ["mousemove", String(sx), String(sy), "click"];

@@ -2,7 +2,7 @@
 // under automation and drive it through plain HTTP requests.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
-import { sleep, waitFor } from "./wait.mjs";
+import { waitFor } from "./wait.mjs";
 
 export const DRIVER = "/usr/bin/WebKitWebDriver";
 
@@ -40,15 +40,21 @@ export async function startDriver(env, { prefix = [] } = {}) {
   let log = "";
   child.stderr.on("data", (chunk) => (log += chunk));
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 200; i++) {
-    if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${log}`);
-    try {
-      const response = await fetch(`${base}/status`);
-      if (response.ok) break;
-    } catch {
-      // not listening yet
-    }
-    await sleep(50);
+  try {
+    await waitFor(
+      async () => {
+        if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${log}`);
+        try {
+          return (await fetch(`${base}/status`)).ok;
+        } catch {
+          return false; // not listening yet
+        }
+      },
+      { ms: 60000, interval: 50, what: "WebKitWebDriver to listen" },
+    );
+  } catch (error) {
+    child.kill("SIGTERM");
+    throw error;
   }
   return {
     base,

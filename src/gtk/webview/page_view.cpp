@@ -4,6 +4,7 @@
 #include "commands/command_runner.hpp"
 #include "gtk/clipboard_image.hpp"
 #include "gtk/default_opener.hpp"
+#include "gtk/webview/key_relay.hpp"
 #include "gtk/webview/navigation_policy.hpp"
 #include "gtk/webview/page_scheme.hpp"
 #include "gtk/webview/runtime_script.hpp"
@@ -55,6 +56,8 @@ PageView::PageView(commands::CommandDispatcher& dispatcher, PageViewOptions opti
                   [this](const std::string& event) { events_.unlisten(event); }, open_external,
                   options_.on_page_message});
 
+  keys_ = std::make_unique<KeyRelay>(GTK_WIDGET(view_));
+
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   if (options_.automation) g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -69,6 +72,7 @@ PageView::~PageView() {
   g_signal_handlers_disconnect_by_data(context_, this);
   bridge_.reset();
   navigation_.reset();
+  keys_.reset();
   g_object_unref(view_);
   g_object_unref(content_);
   g_object_unref(context_);

@@ -20,6 +20,7 @@ class CommandRunner;
 
 namespace kelpa::gtk {
 
+class KeyRelay;
 class NavigationPolicy;
 class PageScheme;
 class ScriptBridge;
@@ -73,6 +74,7 @@ class PageView {
   std::unique_ptr<PageScheme> page_scheme_;
   std::unique_ptr<ScriptBridge> bridge_;
   std::unique_ptr<NavigationPolicy> navigation_;
+  std::unique_ptr<KeyRelay> keys_;
   webview::EventRelay events_;
 };
 
