@@ -23,6 +23,14 @@ interface MadeEditor {
   give(callbacks: EditorCallbacks): void;
 }
 
+// Editors made and not yet destroyed: the note's on screen and the spare.
+// More means a note's editor outlived it, and with it the note's document.
+let liveEditors = 0;
+
+export function liveEditorCount(): number {
+  return liveEditors;
+}
+
 function makeEditor(): MadeEditor {
   let callbacks: EditorCallbacks | null = null;
   const editor = new Editor({
@@ -41,6 +49,14 @@ function makeEditor(): MadeEditor {
     onUpdate: (props) => callbacks?.onUpdate(props),
   });
   editor.mount(document.createElement("div"));
+  liveEditors++;
+  editor.on("destroy", () => {
+    liveEditors--;
+    // The note's callbacks hold its editor, its texts and the page's
+    // state around it; a destroyed editor still reachable from a pending
+    // task or a listener must not keep them.
+    callbacks = null;
+  });
   return { editor, give: (given) => (callbacks = given) };
 }
 

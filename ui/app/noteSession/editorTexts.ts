@@ -14,15 +14,30 @@ export interface EditorBase {
   filePath: string | null;
 }
 
+const HANDED_KEPT = 8;
+
 export class EditorTexts {
   private held: EditorBase & { revision: number } = { revision: 0, text: "", filePath: null };
   // Texts handed to the editor that it has not yet been seen to take in.
+  // Only an edit shows that the editor took a text in, so a note opened and
+  // left without typing never clears its own: the newest few are kept (the
+  // editor draws each text within a render or two, so an edit names one of
+  // them), and older ones let go, or every note opened stayed in memory.
   private readonly handed = new Map<number, EditorBase>();
 
   // The session handed the editor `text`, of the note at `filePath`, as
   // `revision`.
   handedOn(revision: number, text: string, filePath: string | null): void {
     this.handed.set(revision, { text, filePath });
+    for (const older of this.handed.keys()) {
+      if (this.handed.size <= HANDED_KEPT) break;
+      this.handed.delete(older);
+    }
+  }
+
+  // How many texts are held (for tests).
+  get handedCount(): number {
+    return this.handed.size;
   }
 
   // The editor reports `text`, made on top of what it held with the text of
