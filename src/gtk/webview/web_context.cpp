@@ -4,6 +4,12 @@
 
 namespace kelpa::gtk {
 
+namespace {
+// The footprint above which the engine starts handing memory back (at the
+// conservative share) and works at it harder (at the strict share).
+constexpr guint kWebProcessMemoryLimitMiB = 256;
+}  // namespace
+
 WebKitWebContext* create_page_context(bool automation) {
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), "kelpa", nullptr);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "kelpa", nullptr);
@@ -11,7 +17,20 @@ WebKitWebContext* create_page_context(bool automation) {
                                                                    "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);
   g_free(cache_dir);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  // kelpa stays in the tray for weeks: the web process is told to give
+  // back what the engine keeps of pages and scripts once it holds more than
+  // a panel of notes needs, not only when the whole machine runs short (the
+  // engine's own limit is most of the machine's memory). Nothing is ever
+  // killed for it.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.4);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.6);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                  "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
 
   // The page is served from memory and reads files only through the
