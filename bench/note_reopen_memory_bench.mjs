@@ -25,32 +25,13 @@ import { sleep, waitFor } from "../e2e/lib/wait.mjs";
 import { EDITOR_READY, NOTE_WHOLE, endRunAfter, localDateKey } from "./lib/page_timing.mjs";
 import { memoryOf, nameOf } from "./lib/process_memory.mjs";
 import { descendantsOf } from "../e2e/lib/processes.mjs";
+import { sampleNote } from "../ui/browser/sampleNote.mjs";
 
 const OPENINGS = Number(process.env.OPENINGS ?? 100);
 const NOTE_BYTES = Number(process.env.NOTE_BYTES ?? 100_000);
 const TARGET_MIB = 10;
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 1_800_000);
 endRunAfter("note reopen memory bench", LIMIT_MS);
-
-// A note of about `bytes` characters with the kinds of blocks people write
-// (as ui/browser/sampleNote.ts writes them for the other benchmarks).
-function sampleNote(bytes) {
-  const blocks = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i++) {
-    const block = [
-      `## Section ${i}`,
-      `Some **bold** words, some *italic* ones, a [link](https://example.com/${i}) and \`code ${i}\` in a paragraph that runs on for a while to look like prose.`,
-      `- item ${i} one\n- item ${i} two\n  - nested ${i}`,
-      `- [ ] task ${i}\n- [x] done ${i}`,
-      `> a quoted line ${i}`,
-      "```\nconst x = " + i + ";\n```",
-    ][i % 6];
-    blocks.push(block);
-    size += block.length + 2;
-  }
-  return blocks.join("\n\n");
-}
 
 // The library on screen, its filter set to `query` (as typed: the input's
 // own value setter, then an input event, which is what React listens to),

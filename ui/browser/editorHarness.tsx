@@ -7,7 +7,7 @@ import { FakeKelpa } from "../testing/fakeNotebook";
 import { MarkdownEditor } from "../editor/MarkdownEditor";
 import { App } from "../app/App";
 import { SETTINGS_STORAGE_KEY } from "../app/settingsStorage";
-import { sampleNote } from "./sampleNote";
+import { sampleNote } from "./sampleNote.mjs";
 import { FakeNotebook, NOTEBOOK } from "../testing/fakeNotebook";
 import { todayKey } from "../shared/dates";
 import MarkdownIt from "markdown-it";

@@ -1,6 +1,8 @@
-// A note of roughly `bytes` characters with the kinds of blocks people write.
-export function sampleNote(bytes: number): string {
-  const blocks: string[] = [];
+// A note of roughly `bytes` characters with the kinds of blocks people write:
+// the page harnesses' notes, and the notes the benchmarks on the real app
+// write to disk.
+export function sampleNote(bytes) {
+  const blocks = [];
   let size = 0;
   let i = 0;
   while (size < bytes) {

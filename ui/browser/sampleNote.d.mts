@@ -1,0 +1,1 @@
+export function sampleNote(bytes: number): string;
